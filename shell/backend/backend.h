@@ -1,0 +1,184 @@
+// What the shell needs of a platform: an event loop, windows with one web view each, monitors,
+// the system's default handler, per-user URL-scheme registration and the user's folders.
+//
+// The shell core checks and converts; a backend only talks to its platform. Every method is
+// called on the main thread (the thread that calls `run`) unless it says otherwise. Sizes and
+// positions are physical pixels unless a type says logical.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/error.h"
+#include "shell/icon_image.h"
+#include "shell/web/url.h"
+
+namespace shell {
+
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  friend bool operator==(const PhysicalSize&, const PhysicalSize&) = default;
+};
+
+struct PhysicalPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  friend bool operator==(const PhysicalPosition&, const PhysicalPosition&) = default;
+};
+
+struct LogicalSize {
+  double width = 0;
+  double height = 0;
+};
+
+struct Monitor {
+  std::string name;
+  PhysicalPosition position;
+  PhysicalSize size;
+  double scale_factor = 1.0;
+};
+
+struct WindowEvent {
+  enum class Kind { Resized, Moved, CloseRequested, Destroyed, Focused, Unfocused };
+  Kind kind;
+  PhysicalSize size;          // Resized
+  PhysicalPosition position;  // Moved
+};
+
+// One message that the page posted to the native side, and where it came from. The page address
+// is the calling web view's top-level address as the backend knows it, never anything the page
+// sent; it is empty when the backend cannot tell.
+struct PageMessage {
+  std::string window_label;
+  std::string webview_label;
+  std::string page_address;
+  std::string body;  // the text the shell's own page script posted
+};
+
+// Answers one page message. May be called from any thread, at most once; the backend delivers the
+// reply to the page on the main thread. A reply that is never sent leaves the page's promise
+// pending.
+using PageReply = std::function<void(std::string reply_body)>;
+
+struct WindowCallbacks {
+  std::function<void(const WindowEvent&)> on_event;
+  std::function<void(PageMessage, PageReply)> on_page_message;
+};
+
+// Everything a backend needs to build a window with its web view.
+struct WebviewWindowSpec {
+  std::string label;
+  std::string address;  // serialized URL loaded as an external address
+  std::string title;
+  LogicalSize inner_size{800, 600};
+  std::optional<LogicalSize> min_inner_size;
+  bool maximized = false;
+  bool visible = true;
+  bool zoom_hotkeys = false;
+  // Run in the top-level document only (never in frames), at document start, in this order.
+  std::vector<std::string> init_scripts;
+  // Asked before each top-level navigation (redirects included); false cancels. Empty: allow.
+  std::function<bool(const web::Url&)> on_navigation;
+  std::optional<IconImage> icon;
+};
+
+// A window and its web view. Destroying the object destroys the native window.
+class BackendWindow {
+ public:
+  virtual ~BackendWindow() = default;
+
+  virtual std::expected<std::string, Error> title() const = 0;
+  virtual std::expected<PhysicalSize, Error> inner_size() const = 0;
+  virtual std::expected<PhysicalSize, Error> outer_size() const = 0;
+  virtual std::expected<PhysicalPosition, Error> inner_position() const = 0;
+  virtual std::expected<PhysicalPosition, Error> outer_position() const = 0;
+  virtual std::expected<double, Error> scale_factor() const = 0;
+  virtual std::expected<bool, Error> is_maximized() const = 0;
+  virtual std::expected<bool, Error> is_minimized() const = 0;
+  virtual std::expected<bool, Error> is_visible() const = 0;
+  virtual std::expected<bool, Error> is_decorated() const = 0;
+  virtual std::expected<bool, Error> is_fullscreen() const = 0;
+  virtual std::expected<bool, Error> is_focused() const = 0;
+  virtual std::expected<bool, Error> is_resizable() const = 0;
+  virtual std::expected<bool, Error> is_always_on_top() const = 0;
+  virtual std::expected<std::optional<Monitor>, Error> current_monitor() const = 0;
+
+  virtual std::expected<void, Error> set_inner_size(PhysicalSize size) = 0;
+  virtual std::expected<void, Error> set_outer_position(PhysicalPosition position) = 0;
+  virtual std::expected<void, Error> set_decorations(bool decorated) = 0;
+  virtual std::expected<void, Error> set_fullscreen(bool fullscreen) = 0;
+  virtual std::expected<void, Error> maximize() = 0;
+  virtual std::expected<void, Error> unmaximize() = 0;
+  virtual std::expected<void, Error> minimize() = 0;
+  virtual std::expected<void, Error> unminimize() = 0;
+  virtual std::expected<void, Error> show() = 0;
+  virtual std::expected<void, Error> hide() = 0;
+  virtual std::expected<void, Error> set_focus() = 0;
+  // Closes the window now, without another close request.
+  virtual std::expected<void, Error> destroy() = 0;
+
+  // Runs script text in the top-level document of the web view.
+  virtual std::expected<void, Error> evaluate_script(const std::string& script) = 0;
+  // The address of the top-level document that the web view shows now.
+  virtual std::string current_address() const = 0;
+};
+
+enum class UserFolder {
+  RoamingConfig,  // window state: roaming application data / $XDG_CONFIG_HOME
+  LocalData,      // web view data: local application data / $XDG_DATA_HOME
+  Cache,          // $XDG_CACHE_HOME (Linux only; the local data folder on Windows)
+};
+
+struct BackendSettings {
+  std::string identifier;  // names the web view's data folder
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Runs the event loop on the calling thread. Calls `on_ready` once, from the loop, when it has
+  // started. Returns the loop's exit code when it ends.
+  virtual int run(std::function<void()> on_ready) = 0;
+  // Ends the loop after the current turn with this exit code.
+  virtual void quit(int exit_code) = 0;
+  // Runs `task` on the main thread, from the loop. Safe to call from any thread.
+  virtual void post(std::function<void()> task) = 0;
+
+  virtual std::expected<std::unique_ptr<BackendWindow>, Error> create_window(
+      WebviewWindowSpec spec, WindowCallbacks callbacks) = 0;
+
+  virtual std::vector<Monitor> monitors() const = 0;
+  virtual std::optional<Monitor> primary_monitor() const = 0;
+  virtual std::optional<PhysicalPosition> cursor_position() const = 0;
+
+  // Hands an address to the system's default handler without waiting for the launched program.
+  virtual std::expected<void, Error> open_with_default_handler(const std::string& address) = 0;
+  // Shows the items selected in their folders.
+  virtual std::expected<void, Error> reveal_items(
+      const std::vector<std::filesystem::path>& paths) = 0;
+  // Registers this program for links of `scheme` for the current user.
+  virtual std::expected<void, Error> register_url_scheme(const std::string& scheme,
+                                                         const std::string& identifier) = 0;
+  virtual std::expected<std::filesystem::path, Error> user_folder(UserFolder folder) const = 0;
+};
+
+// The backend this build was configured with (gtk or win32).
+std::expected<std::unique_ptr<Backend>, Error> make_platform_backend(const BackendSettings& settings);
+
+}  // namespace shell
+
+namespace shell {
+
+// The program's icon at the system's standard icon size, as RGBA pixels (icon resource 32512 on
+// Windows; the bundled PNG for that size on Linux). Any failure is an error the caller may drop.
+std::expected<IconImage, Error> load_default_window_icon();
+
+}  // namespace shell
