@@ -85,7 +85,13 @@ struct WebviewWindowSpec {
   // Run in the top-level document only (never in frames), at document start, in this order.
   std::vector<std::string> init_scripts;
   // Asked before each top-level navigation (redirects included); false cancels. Empty: allow.
+  // Navigations inside frames are never asked.
   std::function<bool(const web::Url&)> on_navigation;
+  // Serialized origins (scheme://host[:port]) whose top-level documents the web view may start
+  // loading before `on_navigation` has answered. A backend that cannot ask before a request is
+  // sent (WebKitGTK asks for frames too) blocks top-level documents of every other web origin and
+  // asks `on_navigation` about the blocked address instead.
+  std::vector<std::string> trusted_origins;
   std::optional<IconImage> icon;
 };
 
