@@ -19,18 +19,7 @@
 #include "shell/acl/catalogue.h"
 #include "shell/acl/scope_cache.h"
 #include "shell/icon_image.h"
-#if __has_include("shell/web/semver.h")
 #include "shell/web/semver.h"
-#else
-namespace shell::web {
-// Stand-in until the semantic-version parser is in the tree.
-struct SemVer {
-  std::uint64_t major = 0;
-  std::uint64_t minor = 0;
-  std::uint64_t patch = 0;
-};
-}  // namespace shell::web
-#endif
 #include "shell/web/url.h"
 
 namespace shell {

@@ -38,11 +38,11 @@ struct PermissionSet {
 struct PermissionManifest {
   std::optional<PermissionSet> default_set;
   std::optional<nlohmann::json> global_scope_schema;
-  std::map<std::string, Permission> permissions;
-  std::map<std::string, PermissionSet> permission_sets;
+  std::map<std::string, Permission, std::less<>> permissions;
+  std::map<std::string, PermissionSet, std::less<>> permission_sets;
 };
 
 // Manifest key ("core:app", "opener") to manifest; std::map gives the byte-wise key order.
-using PermissionCatalogue = std::map<std::string, PermissionManifest>;
+using PermissionCatalogue = std::map<std::string, PermissionManifest, std::less<>>;
 
 }  // namespace shell

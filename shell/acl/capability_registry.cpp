@@ -1,0 +1,95 @@
+#include "shell/acl/capability_registry.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "shell/acl/append_capability.h"
+#include "shell/context.h"
+#include "shell/fatal.h"
+
+namespace shell {
+namespace {
+
+bool any_matches(const std::vector<LabelPattern>& patterns, std::string_view label) {
+  return std::ranges::any_of(patterns, [label](const LabelPattern& p) { return p.matches(label); });
+}
+
+bool context_matches(const ExecutionContext& context, const PageKind& page) {
+  if (context.is_local()) return page.is_local();
+  if (page.is_local()) return false;
+  const web::Url* address = page.remote_address();
+  return address && context.remote->matches(*address);
+}
+
+}  // namespace
+
+bool grant_matches(const CommandGrant& grant, const PageKind& page, std::string_view webview_label,
+                   std::string_view window_label) {
+  if (!context_matches(grant.context, page)) return false;
+  return any_matches(grant.webviews, webview_label) || any_matches(grant.windows, window_label);
+}
+
+CapabilityRegistry::CapabilityRegistry(PermissionCatalogue catalogue, AccessTable table,
+                                       bool has_app_manifest, web::Url frontend_address,
+                                       std::vector<std::string> custom_protocols)
+    : catalogue_(std::move(catalogue)),
+      table_(std::move(table)),
+      has_app_manifest_(has_app_manifest),
+      frontend_address_(std::move(frontend_address)),
+      custom_protocols_(std::move(custom_protocols)) {}
+
+std::unique_ptr<CapabilityRegistry> CapabilityRegistry::from_context(AppContext& context) {
+  auto registry = std::make_unique<CapabilityRegistry>(
+      std::move(context.permission_catalogue), std::move(context.access_table),
+      context.has_app_manifest, context.config.frontend_address);
+  registry->command_scope_cache_ = std::move(context.command_scope_cache);
+  registry->global_scope_cache_ = std::move(context.global_scope_cache);
+  return registry;
+}
+
+PageKind CapabilityRegistry::classify(std::string_view page_address) const {
+  return classify_page(page_address, frontend_address_, custom_protocols_);
+}
+
+PageKind CapabilityRegistry::classify(const web::Url& page_address) const {
+  return classify_page(page_address, frontend_address_, custom_protocols_);
+}
+
+std::optional<std::vector<CommandGrant>> CapabilityRegistry::resolve(std::string_view command,
+                                                                     std::string_view webview_label,
+                                                                     std::string_view window_label,
+                                                                     const PageKind& page) const {
+  std::lock_guard lock(mutex_);
+  // A denial refuses every page of its execution context, whatever the labels.
+  if (auto denied = table_.denied_commands.find(command); denied != table_.denied_commands.end()) {
+    for (const CommandGrant& grant : denied->second)
+      if (context_matches(grant.context, page)) return std::nullopt;
+  }
+  auto allowed = table_.allowed_commands.find(command);
+  if (allowed == table_.allowed_commands.end()) return std::nullopt;
+  std::vector<CommandGrant> matching;
+  for (const CommandGrant& grant : allowed->second)
+    if (grant_matches(grant, page, webview_label, window_label)) matching.push_back(grant);
+  if (matching.empty()) return std::nullopt;
+  return matching;
+}
+
+bool CapabilityRegistry::has_app_manifest() const {
+  std::lock_guard lock(mutex_);
+  return has_app_manifest_;
+}
+
+void CapabilityRegistry::add_capability(const RuntimeCapability& capability) {
+  std::lock_guard lock(mutex_);
+  auto outcome = append_capability(table_, catalogue_, capability);
+  if (!outcome)
+    fail_fast("capability `" + capability.identifier + "` could not be added: " + outcome.error());
+  if (outcome->global_scopes_changed) global_scope_cache_.clear();
+}
+
+AccessTable CapabilityRegistry::snapshot() const {
+  std::lock_guard lock(mutex_);
+  return table_;
+}
+
+}  // namespace shell

@@ -1,0 +1,133 @@
+// The shell's access-control state and its checks: the access table, the catalogue that run-time
+// capabilities resolve through, and the caches of converted scope values, all behind one lock.
+//
+// The command check runs for every page command: it takes the lock for two map look-ups and the
+// pattern tests of one key's grants, and copies the matching grants (shared compiled patterns).
+#pragma once
+
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "shell/acl/access_table.h"
+#include "shell/acl/capability.h"
+#include "shell/acl/catalogue.h"
+#include "shell/acl/page_kind.h"
+#include "shell/acl/scope_cache.h"
+#include "shell/web/url.h"
+
+namespace shell {
+
+struct AppContext;
+
+class CapabilityRegistry {
+ public:
+  CapabilityRegistry(PermissionCatalogue catalogue, AccessTable table, bool has_app_manifest,
+                     web::Url frontend_address, std::vector<std::string> custom_protocols = {});
+  // Moves the access-control members (catalogue, table, caches, flag) out of the context.
+  static std::unique_ptr<CapabilityRegistry> from_context(AppContext& context);
+
+  CapabilityRegistry(const CapabilityRegistry&) = delete;
+  CapabilityRegistry& operator=(const CapabilityRegistry&) = delete;
+
+  PageKind classify(std::string_view page_address) const;
+  PageKind classify(const web::Url& page_address) const;
+
+  // The grants that admit `command` from this web view, window and page, in table order; nothing
+  // when the call is not allowed. The name must equal a table key exactly.
+  std::optional<std::vector<CommandGrant>> resolve(std::string_view command,
+                                                   std::string_view webview_label,
+                                                   std::string_view window_label,
+                                                   const PageKind& page) const;
+
+  bool has_app_manifest() const;
+
+  // The facility's global scope converted to `T` (which supplies
+  // `static std::expected<T, std::string> from_json(const nlohmann::json&)`), converted once and
+  // then served from the cache. A value that does not convert fails with its error and caches
+  // nothing. A facility without a global scope gets two empty lists.
+  template <class T>
+  std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> global_scope(
+      std::string_view facility) const;
+
+  // The values of the command scope `scope_id` converted to `T`, cached like the global scopes.
+  template <class T>
+  std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> command_scope(
+      std::uint64_t scope_id) const;
+
+  // Resolves the capability through the catalogue and appends its grants and scope values; a name
+  // that does not resolve (or a pattern that does not compile) stops the process.
+  void add_capability(const RuntimeCapability& capability);
+
+  // A copy of the table as it stands, for inspection.
+  AccessTable snapshot() const;
+
+ private:
+  template <class T>
+  static std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> convert(
+      const ScopeLists* lists);
+
+  mutable std::mutex mutex_;
+  PermissionCatalogue catalogue_;
+  AccessTable table_;
+  bool has_app_manifest_;
+  web::Url frontend_address_;
+  std::vector<std::string> custom_protocols_;
+  mutable CommandScopeCache command_scope_cache_;
+  mutable GlobalScopeCache global_scope_cache_;
+};
+
+// Whether `grant` admits a call from this page, web view and window.
+bool grant_matches(const CommandGrant& grant, const PageKind& page, std::string_view webview_label,
+                   std::string_view window_label);
+
+template <class T>
+std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityRegistry::convert(
+    const ScopeLists* lists) {
+  auto entries = std::make_shared<ScopeEntries<T>>();
+  if (lists) {
+    for (const auto& [values, into] : {std::pair{&lists->allowed, &entries->allowed},
+                                       std::pair{&lists->denied, &entries->denied}}) {
+      into->reserve(values->size());
+      for (const nlohmann::json& value : *values) {
+        auto entry = T::from_json(value);
+        if (!entry) return std::unexpected(std::move(entry.error()));
+        into->push_back(std::move(*entry));
+      }
+    }
+  }
+  return std::shared_ptr<const ScopeEntries<T>>(std::move(entries));
+}
+
+template <class T>
+std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityRegistry::global_scope(
+    std::string_view facility) const {
+  std::lock_guard lock(mutex_);
+  auto key = std::pair{std::type_index(typeid(T)), std::string(facility)};
+  if (auto cached = global_scope_cache_.find(key); cached != global_scope_cache_.end())
+    return std::static_pointer_cast<const ScopeEntries<T>>(cached->second);
+  auto found = table_.global_scopes.find(facility);
+  auto converted = convert<T>(found == table_.global_scopes.end() ? nullptr : &found->second);
+  if (converted) global_scope_cache_.emplace(std::move(key), *converted);
+  return converted;
+}
+
+template <class T>
+std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string>
+CapabilityRegistry::command_scope(std::uint64_t scope_id) const {
+  std::lock_guard lock(mutex_);
+  auto key = std::pair{scope_id, std::type_index(typeid(T))};
+  if (auto cached = command_scope_cache_.find(key); cached != command_scope_cache_.end())
+    return std::static_pointer_cast<const ScopeEntries<T>>(cached->second);
+  auto found = table_.command_scopes.find(scope_id);
+  auto converted = convert<T>(found == table_.command_scopes.end() ? nullptr : &found->second);
+  if (converted) command_scope_cache_.emplace(key, *converted);
+  return converted;
+}
+
+}  // namespace shell
