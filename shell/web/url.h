@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -42,9 +43,27 @@ struct Origin {
 // The states of the basic URL parser, exposed for the callers that need a state override
 // (URL Pattern's canonicalization).
 enum class UrlParserState {
-  SchemeStart, Scheme, NoScheme, SpecialRelativeOrAuthority, PathOrAuthority, Relative,
-  RelativeSlash, SpecialAuthoritySlashes, SpecialAuthorityIgnoreSlashes, Authority, Host,
-  Hostname, Port, File, FileSlash, FileHost, PathStart, Path, OpaquePath, Query, Fragment,
+  SchemeStart,
+  Scheme,
+  NoScheme,
+  SpecialRelativeOrAuthority,
+  PathOrAuthority,
+  Relative,
+  RelativeSlash,
+  SpecialAuthoritySlashes,
+  SpecialAuthorityIgnoreSlashes,
+  Authority,
+  Host,
+  Hostname,
+  Port,
+  File,
+  FileSlash,
+  FileHost,
+  PathStart,
+  Path,
+  OpaquePath,
+  Query,
+  Fragment,
 };
 
 // https://url.spec.whatwg.org/#concept-url
@@ -53,11 +72,12 @@ class Url {
   // https://url.spec.whatwg.org/#concept-url-parser (no encoding override).
   static std::expected<Url, UrlError> parse(std::string_view input, const Url* base = nullptr);
 
-  // https://url.spec.whatwg.org/#concept-basic-url-parser with `url` and a state override;
-  // returns false on failure (the standard's "failure" or a state-override "return").
-  static std::expected<void, UrlError> parse_with_state_override(std::string_view input,
-                                                                  Url& url,
-                                                                  UrlParserState state_override);
+  // https://url.spec.whatwg.org/#concept-basic-url-parser with `url` and a state override.
+  // On failure `url` is left as it was and the error is returned. Where the standard "returns"
+  // without failing (e.g. a scheme override that would switch between special and not special),
+  // the result is success and `url` keeps what the parser left in it. The input is not trimmed.
+  static std::expected<void, UrlError> parse_with_state_override(std::string_view input, Url& url,
+                                                                 UrlParserState state_override);
 
   std::string href() const;  // https://url.spec.whatwg.org/#concept-url-serializer
   std::string href_without_fragment() const;
@@ -79,6 +99,8 @@ class Url {
   const std::optional<std::string>& query() const { return query_; }
   const std::optional<std::string>& fragment() const { return fragment_; }
   bool is_special() const;
+  // https://url.spec.whatwg.org/#include-credentials
+  bool includes_credentials() const { return !username_.empty() || !password_.empty(); }
   Origin origin() const;
 
   // Setters for URL records built piece by piece (URL Pattern); they store values as given.

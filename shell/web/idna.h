@@ -1,0 +1,20 @@
+// UTS #46 ToASCII (https://www.unicode.org/reports/tr46/#ToASCII) with the flags the URL
+// Standard's "domain to ASCII" uses: CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength off,
+// CheckBidi and CheckJoiners on, nontransitional processing. Carried by ICU on Linux
+// (idna_posix.cpp) and by the system's IdnToAscii on Windows (idna_win32.cpp).
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace shell::web {
+
+struct IdnaError {
+  std::string message;
+};
+
+// `domain` is UTF-8; the result is the ASCII form (lower-case, "xn--" labels for the others).
+std::expected<std::string, IdnaError> uts46_to_ascii(std::string_view domain);
+
+}  // namespace shell::web
