@@ -1,0 +1,27 @@
+#include "shell/backend/win32/system_error.h"
+
+#include "shell/backend/win32/utf16.h"
+
+namespace shell::win32 {
+
+std::string system_message(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = length > 0 ? std::wstring(buffer, length) : std::wstring();
+  if (buffer != nullptr) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+    text.pop_back();
+  }
+  if (text.empty()) return "system error " + std::to_string(code);
+  return to_utf8(text);
+}
+
+Error system_error(std::string_view what, DWORD code) {
+  std::string message = system_message(code) + " (os error " + std::to_string(code) + ")";
+  std::string detail = std::string(what) + ": " + message;
+  return Error(std::move(message), std::move(detail));
+}
+
+}  // namespace shell::win32
