@@ -18,6 +18,7 @@ namespace shell {
 struct AppContext;
 class CapabilityRegistry;
 class Facility;
+class PageEvents;
 struct AppState;
 
 // A window of the application: its label and its native window with the web view.
@@ -60,8 +61,14 @@ class AppHandle {
     return dynamic_cast<T*>(facility(name));
   }
 
+  // The listeners that pages registered for page events.
+  PageEvents& page_events() const;
+
   // Ends the event loop with this exit code.
   void exit(int exit_code) const;
+
+  // The shared state, for the shell's own parts (command bridge, core facilities).
+  AppState& state() const { return *state_; }
 
  private:
   std::shared_ptr<AppState> state_;

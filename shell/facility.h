@@ -18,11 +18,12 @@ namespace shell {
 class AppHandle;
 class Window;
 struct CommandGrant;
+struct RunEvent;
 
 // One admitted page command, as the command bridge hands it to the facility that runs it.
 struct Invocation {
-  std::string command;   // the part after "plugin:<facility>|"
-  nlohmann::json args;   // the argument object the page sent (an object, possibly empty)
+  std::string command;  // the part after "plugin:<facility>|"
+  nlohmann::json args;  // the argument object the page sent (an object, possibly empty)
   std::string window_label;
   std::string webview_label;
   std::string page_address;
@@ -60,6 +61,8 @@ class Facility {
   // Every event of every window, before the shell acts on it.
   virtual void on_window_event(const AppHandle& /*app*/, Window& /*window*/,
                                const WindowEvent& /*event*/) {}
+  // When the event loop has started (before the setup hook) and when it has ended.
+  virtual void on_run_event(const AppHandle& /*app*/, const RunEvent& /*event*/) {}
   // When the event loop has ended normally, before the process exits.
   virtual void on_exit(const AppHandle& /*app*/) {}
 };

@@ -1,0 +1,43 @@
+// What one running application holds. Owned by `App`; every `AppHandle` shares it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/acl/capability_registry.h"
+#include "shell/app_handle.h"
+#include "shell/backend/backend.h"
+#include "shell/context.h"
+#include "shell/events.h"
+#include "shell/facility.h"
+
+namespace shell {
+
+using SetupHook = std::function<std::expected<void, Error>(const AppHandle&)>;
+
+struct AppState {
+  AppState(AppContext app_context, std::unique_ptr<Backend> platform);
+  ~AppState();
+
+  std::unique_ptr<Backend> backend;
+  AppContext context;
+  std::unique_ptr<CapabilityRegistry> registry;
+
+  // Core facilities, the internal channel facility, then the program's, in set-up order.
+  // Recursive: a facility's set-up may look up other facilities while the store is locked.
+  mutable std::recursive_mutex facilities_mutex;
+  std::vector<std::unique_ptr<Facility>> facilities;
+
+  std::vector<std::unique_ptr<Window>> windows;  // in creation order
+  PageEvents events;
+  std::string invoke_key;  // secret of this run; only the shell's own page script knows it
+  SetupHook setup;
+
+  // Drops windows and facilities (which may hold handles to this state) before the backend.
+  void tear_down();
+};
+
+}  // namespace shell

@@ -1,0 +1,68 @@
+#include "shell/core/args.h"
+
+namespace shell {
+namespace {
+
+std::string invalid(std::string_view key, std::string_view expected) {
+  return "invalid argument `" + std::string(key) + "`: expected " + std::string(expected);
+}
+
+const nlohmann::json* member(const nlohmann::json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto found = args.find(std::string(key));
+  return found == args.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> text_arg(const nlohmann::json& args, std::string_view key) {
+  const nlohmann::json* value = member(args, key);
+  if (value == nullptr || !value->is_string()) return std::unexpected(invalid(key, "a text"));
+  return value->get<std::string>();
+}
+
+std::expected<std::optional<std::string>, std::string> optional_text_arg(const nlohmann::json& args,
+                                                                         std::string_view key) {
+  const nlohmann::json* value = member(args, key);
+  if (value == nullptr || value->is_null()) return std::optional<std::string>();
+  if (!value->is_string()) return std::unexpected(invalid(key, "a text or nothing"));
+  return std::optional<std::string>(value->get<std::string>());
+}
+
+std::expected<std::vector<std::string>, std::string> text_list_arg(const nlohmann::json& args,
+                                                                   std::string_view key) {
+  const nlohmann::json* value = member(args, key);
+  if (value == nullptr || !value->is_array())
+    return std::unexpected(invalid(key, "a list of texts"));
+  std::vector<std::string> texts;
+  for (const auto& item : *value) {
+    if (!item.is_string()) return std::unexpected(invalid(key, "a list of texts"));
+    texts.push_back(item.get<std::string>());
+  }
+  return texts;
+}
+
+std::expected<double, std::string> number_arg(const nlohmann::json& args, std::string_view key) {
+  const nlohmann::json* value = member(args, key);
+  if (value == nullptr || !value->is_number()) return std::unexpected(invalid(key, "a number"));
+  return value->get<double>();
+}
+
+std::expected<std::uint64_t, std::string> id_arg(const nlohmann::json& args, std::string_view key) {
+  const nlohmann::json* value = member(args, key);
+  if (value == nullptr || !value->is_number_unsigned())
+    return std::unexpected(invalid(key, "a whole number"));
+  return value->get<std::uint64_t>();
+}
+
+std::filesystem::path path_from_utf8(std::string_view text) {
+  std::u8string units(text.begin(), text.end());
+  return std::filesystem::path(units);
+}
+
+std::string utf8_from_path(const std::filesystem::path& path) {
+  std::u8string units = path.u8string();
+  return std::string(units.begin(), units.end());
+}
+
+}  // namespace shell

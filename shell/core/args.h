@@ -1,0 +1,34 @@
+// Reading a page command's argument object. Every reader checks the JSON type first: a page can
+// send anything.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace shell {
+
+// A required text member.
+std::expected<std::string, std::string> text_arg(const nlohmann::json& args, std::string_view key);
+// A text member that may be absent or null.
+std::expected<std::optional<std::string>, std::string> optional_text_arg(const nlohmann::json& args,
+                                                                         std::string_view key);
+// A required list of texts.
+std::expected<std::vector<std::string>, std::string> text_list_arg(const nlohmann::json& args,
+                                                                   std::string_view key);
+// A required number.
+std::expected<double, std::string> number_arg(const nlohmann::json& args, std::string_view key);
+// A required unsigned integer.
+std::expected<std::uint64_t, std::string> id_arg(const nlohmann::json& args, std::string_view key);
+
+// Paths as UTF-8 text on every platform.
+std::filesystem::path path_from_utf8(std::string_view text);
+std::string utf8_from_path(const std::filesystem::path& path);
+
+}  // namespace shell

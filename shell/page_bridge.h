@@ -1,0 +1,18 @@
+// The names by which the shell's page scripts and the backends meet.
+#pragma once
+
+#include <string_view>
+
+namespace shell {
+
+// Name of the page-to-native message handler. WebKitGTK: the script message handler registered
+// with a reply (`window.webkit.messageHandlers.shellIpc.postMessage(body)` resolves to the reply
+// text). WebView2: messages arrive through `window.chrome.webview.postMessage(body)` and a reply
+// is posted back to the page as the reply text; the reply carries the call's "id".
+inline constexpr std::string_view kMessageHandlerName = "shellIpc";
+
+// The bridge object every page of the shell gets, and the global page API object.
+inline constexpr std::string_view kBridgeObjectName = "__SHELL_IPC__";
+inline constexpr std::string_view kGlobalApiObjectName = "__SHELL__";
+
+}  // namespace shell

@@ -1,0 +1,166 @@
+// An in-memory backend for tests: a run loop driven by a task queue, windows whose state a test
+// sets and reads, and records of everything the shell asked of the platform.
+//
+// Typical use: keep a raw pointer, hand the owner to the shell's builder, post the test's steps
+// (or do them in the setup hook), then run. `run` returns when something calls `quit`, or with
+// `kIdleExitCode` when the queue runs dry first.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shell/backend/backend.h"
+
+namespace shell::testing {
+
+class MemoryBackend;
+
+class MemoryWindow : public BackendWindow {
+ public:
+  MemoryWindow(MemoryBackend& backend, WebviewWindowSpec spec, WindowCallbacks callbacks);
+  ~MemoryWindow() override;
+
+  // State the reading operations answer and the changing ones change.
+  struct State {
+    std::string title;
+    PhysicalSize inner_size{800, 600};
+    PhysicalSize outer_size{800, 630};
+    PhysicalPosition inner_position{0, 30};
+    PhysicalPosition outer_position{0, 0};
+    double scale_factor = 1.0;
+    bool maximized = false;
+    bool minimized = false;
+    bool visible = true;
+    bool decorated = true;
+    bool fullscreen = false;
+    bool focused = false;
+    bool resizable = true;
+    bool always_on_top = false;
+    std::optional<Monitor> monitor;
+    std::string address;
+  };
+  State state;
+  // Every changing operation by name ("maximize", "show", "set_focus", ...), in call order.
+  std::vector<std::string> operations;
+  std::vector<std::string> evaluated_scripts;
+  // Operations (by the names above, or "evaluate_script") that fail with an error.
+  std::set<std::string> failing;
+
+  const WebviewWindowSpec& spec() const { return spec_; }
+  const std::string& label() const { return spec_.label; }
+
+  // Drivers for tests: what the platform would report.
+  void fire(const WindowEvent& event);
+  void request_close() { fire({WindowEvent::Kind::CloseRequested, {}, {}}); }
+  // Posts `body` as the page at `page_address` (default: the window's address) and returns the
+  // reply, when one was sent before this returns.
+  std::optional<std::string> post_page_message(std::string body,
+                                               std::optional<std::string> page_address = {});
+  // Asks the navigation handler; on true the window shows `address`.
+  bool navigate(const std::string& address);
+
+  std::expected<std::string, Error> title() const override;
+  std::expected<PhysicalSize, Error> inner_size() const override;
+  std::expected<PhysicalSize, Error> outer_size() const override;
+  std::expected<PhysicalPosition, Error> inner_position() const override;
+  std::expected<PhysicalPosition, Error> outer_position() const override;
+  std::expected<double, Error> scale_factor() const override;
+  std::expected<bool, Error> is_maximized() const override;
+  std::expected<bool, Error> is_minimized() const override;
+  std::expected<bool, Error> is_visible() const override;
+  std::expected<bool, Error> is_decorated() const override;
+  std::expected<bool, Error> is_fullscreen() const override;
+  std::expected<bool, Error> is_focused() const override;
+  std::expected<bool, Error> is_resizable() const override;
+  std::expected<bool, Error> is_always_on_top() const override;
+  std::expected<std::optional<Monitor>, Error> current_monitor() const override;
+
+  std::expected<void, Error> set_inner_size(PhysicalSize size) override;
+  std::expected<void, Error> set_outer_position(PhysicalPosition position) override;
+  std::expected<void, Error> set_decorations(bool decorated) override;
+  std::expected<void, Error> set_fullscreen(bool fullscreen) override;
+  std::expected<void, Error> maximize() override;
+  std::expected<void, Error> unmaximize() override;
+  std::expected<void, Error> minimize() override;
+  std::expected<void, Error> unminimize() override;
+  std::expected<void, Error> show() override;
+  std::expected<void, Error> hide() override;
+  std::expected<void, Error> set_focus() override;
+  std::expected<void, Error> destroy() override;
+  std::expected<void, Error> evaluate_script(const std::string& script) override;
+  std::string current_address() const override { return state.address; }
+
+ private:
+  std::expected<void, Error> record(const std::string& operation);
+
+  MemoryBackend& backend_;
+  WebviewWindowSpec spec_;
+  WindowCallbacks callbacks_;
+};
+
+class MemoryBackend : public Backend {
+ public:
+  static constexpr int kIdleExitCode = -1000;
+
+  int run(std::function<void()> on_ready) override;
+  void quit(int exit_code) override;
+  void post(std::function<void()> task) override;
+
+  std::expected<std::unique_ptr<BackendWindow>, Error> create_window(
+      WebviewWindowSpec spec, WindowCallbacks callbacks) override;
+
+  std::vector<Monitor> monitors() const override { return monitor_list; }
+  std::optional<Monitor> primary_monitor() const override;
+  std::optional<PhysicalPosition> cursor_position() const override { return cursor; }
+
+  std::expected<void, Error> open_with_default_handler(const std::string& address) override;
+  std::expected<void, Error> reveal_items(const std::vector<std::filesystem::path>& paths) override;
+  std::expected<void, Error> register_url_scheme(const std::string& scheme,
+                                                 const std::string& identifier) override;
+  std::expected<std::filesystem::path, Error> user_folder(UserFolder folder) const override;
+
+  // The live windows, in creation order.
+  std::vector<MemoryWindow*> windows() const { return windows_; }
+  MemoryWindow* window(std::string_view label) const;
+
+  // Run `run` with an empty queue blocking for tasks posted from other threads, instead of
+  // returning `kIdleExitCode`.
+  bool wait_when_idle = false;
+
+  // Settings and records, readable and writable by tests.
+  std::vector<Monitor> monitor_list;  // the first is the primary monitor
+  std::optional<PhysicalPosition> cursor;
+  std::map<UserFolder, std::filesystem::path> folders;
+  std::vector<std::string> opened_addresses;
+  std::vector<std::vector<std::filesystem::path>> revealed_items;
+  struct SchemeRegistration {
+    std::string scheme;
+    std::string identifier;
+  };
+  std::vector<SchemeRegistration> registered_schemes;
+  std::optional<Error> open_error;           // open_with_default_handler fails with it
+  std::optional<Error> reveal_error;         // reveal_items fails with it
+  std::set<std::string> failing_schemes;     // register_url_scheme fails for these
+  std::optional<Error> create_window_error;  // create_window fails with it
+  int run_count = 0;
+
+ private:
+  friend class MemoryWindow;
+  void forget(MemoryWindow* window);
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  std::optional<int> quit_code_;
+  std::vector<MemoryWindow*> windows_;
+};
+
+}  // namespace shell::testing
