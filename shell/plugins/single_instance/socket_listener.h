@@ -1,0 +1,44 @@
+// The running instance's end of the Linux hand-over: a Unix socket served by a thread of its own.
+// Each message is checked (same user, bounded size, read within SEND_TIMEOUT), decoded, handed to
+// the main thread, and answered once the handler there has returned.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "shell/error.h"
+#include "shell/plugins/single_instance/carrier.h"
+#include "shell/plugins/single_instance/unique_fd.h"
+
+namespace shell::single_instance {
+
+class SocketListener {
+ public:
+  // Binds `socket_path`, replacing a file left there by an instance that ended without removing
+  // it (the caller holds the lock that makes it the only listener), and starts serving.
+  static std::expected<std::unique_ptr<SocketListener>, Error> start(
+      const std::filesystem::path& socket_path, PostToMain post, HandoverHandler handler);
+
+  // Stops serving (a handler that has not started yet is skipped) and removes the socket file.
+  ~SocketListener();
+  SocketListener(const SocketListener&) = delete;
+  SocketListener& operator=(const SocketListener&) = delete;
+
+  struct Shared;
+
+ private:
+  SocketListener(std::filesystem::path socket_path, UniqueFd socket, UniqueFd stop_event,
+                 std::shared_ptr<Shared> shared);
+  void serve();
+  void serve_peer(int peer);
+
+  std::filesystem::path socket_path_;
+  UniqueFd socket_;
+  UniqueFd stop_event_;
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
+};
+
+}  // namespace shell::single_instance
