@@ -1,0 +1,53 @@
+#include "src/lib/run_app.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "config/app_context.h"
+#include "shell/builder.h"
+#include "shell/fatal.h"
+#include "shell/plugins/single_instance/single_instance.h"
+#include "src/lib/app_setup.h"
+#include "src/lib/stack_thread.h"
+
+namespace app {
+namespace {
+
+// The context is deep to build (generated tables); the main thread's stack is not ours to size.
+constexpr std::size_t CONTEXT_THREAD_STACK = 8u << 20;
+
+shell::AppContext build_context_on_worker_thread() {
+  std::optional<shell::AppContext> context;
+  auto worker = StackThread::start(ThreadOptions{"build-context", CONTEXT_THREAD_STACK},
+                                   [&context, assets = shell::AssetStore()]() mutable {
+                                     context.emplace(config::build_app_context(std::move(assets)));
+                                   });
+  if (!worker) {
+    shell::fail_fast("unable to create thread with 8MiB stack: " + worker.error().debug());
+  }
+  worker->join();
+  return std::move(*context);
+}
+
+}  // namespace
+
+void program_main() {
+  run_app();
+}
+
+void run_app() {
+  shell::Builder builder;
+  // SLOT single-instance: `on_second_instance` comes with the single-instance hand-over.
+  builder.add_facility(std::make_unique<shell::SingleInstanceFacility>(
+      [](const shell::AppHandle&, std::vector<std::string>, std::string) {}));
+  // SLOT deep-link, opener: the facilities land with the shell's plugins.
+  // SLOT window-state: flags 63, ".window-state.json", nothing excluded, no filter, no label map.
+  builder.setup(app_setup);
+
+  auto built = std::move(builder).build(build_context_on_worker_thread());
+  if (!built) shell::fail_fast("Pellary could not start: " + built.error().debug());
+  built->run([](const shell::AppHandle&, const shell::RunEvent&) {});
+}
+
+}  // namespace app
