@@ -17,4 +17,11 @@ struct IdnaError {
 // `domain` is UTF-8; the result is the ASCII form (lower-case, "xn--" labels for the others).
 std::expected<std::string, IdnaError> uts46_to_ascii(std::string_view domain);
 
+// The UTS #46 mapping changes of Unicode 15.1 and 16.0 that older IDNA libraries (ICU before 76,
+// Windows) lack: letters once disallowed for stability now map to their lower-case or unified
+// forms, U+1E9E maps to U+00DF, and some format characters and Hangul fillers are ignored.
+// Applied to the UTF-8 input before the library's own mapping, which keeps the results of newer
+// libraries unchanged.
+std::string apply_recent_idna_mappings(std::string_view domain);
+
 }  // namespace shell::web

@@ -31,7 +31,8 @@ const UIDNA* converter() {
 
 }  // namespace
 
-std::expected<std::string, IdnaError> uts46_to_ascii(std::string_view domain) {
+std::expected<std::string, IdnaError> uts46_to_ascii(std::string_view input) {
+  const std::string domain = apply_recent_idna_mappings(input);
   const UIDNA* idna = converter();
   if (idna == nullptr) return std::unexpected(IdnaError{"IDNA converter unavailable"});
   if (domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
