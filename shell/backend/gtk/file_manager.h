@@ -1,0 +1,16 @@
+// Showing files selected in the user's file manager.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <vector>
+
+#include "shell/error.h"
+
+namespace shell::gtk {
+
+// Asks the file manager (org.freedesktop.FileManager1.ShowItems on the session bus) to show the
+// items; when no file manager answers, opens each item's folder with xdg-open instead.
+std::expected<void, Error> reveal_in_file_manager(const std::vector<std::filesystem::path>& paths);
+
+}  // namespace shell::gtk

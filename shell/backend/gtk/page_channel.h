@@ -1,0 +1,12 @@
+// The page-to-native message channel of one web view: a script message handler with replies.
+#pragma once
+
+#include "shell/backend/gtk/window_state.h"
+
+namespace shell::gtk {
+
+// Registers the handler on the state's content manager and routes its messages to the shell.
+void connect_page_channel(WindowState& state);
+void disconnect_page_channel(WindowState& state);
+
+}  // namespace shell::gtk

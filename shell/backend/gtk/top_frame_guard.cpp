@@ -1,0 +1,137 @@
+#include "shell/backend/gtk/top_frame_guard.h"
+
+#include <cstdio>
+#include <string>
+
+#include "shell/web/url.h"
+
+namespace shell::gtk {
+
+namespace {
+
+// WebKit reports a load stopped by a content blocker as this policy error.
+constexpr int kBlockedByContentBlocker = 104;
+
+bool is_web_scheme(const std::string& scheme) {
+  return scheme == "http" || scheme == "https";
+}
+
+bool ask_handler(WindowState& state, const std::string& address) {
+  if (!state.spec.on_navigation) return true;
+  auto url = web::Url::parse(address);
+  if (!url) return false;  // nothing the handler could judge
+  return state.spec.on_navigation(*url);
+}
+
+void load_pending_address(WindowState& state) {
+  if (state.address_to_load.empty() || !state.web_view) return;
+  std::string address = std::move(state.address_to_load);
+  state.address_to_load.clear();
+  webkit_web_view_load_uri(state.web_view.get(), address.c_str());
+}
+
+void reinstall_filter(WindowState& state) {
+  if (!state.exemption_running) return;
+  state.exemption_running = false;
+  if (state.top_frame_filter)
+    webkit_user_content_manager_add_filter(state.content_manager.get(),
+                                           state.top_frame_filter.get());
+}
+
+// Loads an address the handler allowed although the filter blocks it: once, without the filter.
+void load_exempted(WindowState& state, const std::string& address) {
+  if (state.top_frame_filter && !state.exemption_running) {
+    webkit_user_content_manager_remove_filter(state.content_manager.get(),
+                                              state.top_frame_filter.get());
+    state.exemption_running = true;
+  }
+  webkit_web_view_load_uri(state.web_view.get(), address.c_str());
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto state = static_cast<WindowState*>(data)->shared_from_this();
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri ? uri : "";
+  const bool redirect = webkit_navigation_action_is_redirect(action);
+  if (redirect) state->redirect_target = address;
+
+  auto url = web::Url::parse(address);
+  const bool web_address = url && is_web_scheme(url->scheme());
+  // Web addresses are the filter's; while an exempted load runs, its redirects are asked here.
+  if (web_address && !state->guard_in_policy && !(state->exemption_running && redirect))
+    return FALSE;
+  if (ask_handler(*state, address)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+                        gpointer data) {
+  auto state = static_cast<WindowState*>(data)->shared_from_this();
+  reinstall_filter(*state);
+  if (!g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentBlocker)) return FALSE;
+  std::string target = failing_uri ? failing_uri : "";
+  if (!state->redirect_target.empty()) target = state->redirect_target;
+  state->redirect_target.clear();
+  if (ask_handler(*state, target)) load_exempted(*state, target);
+  return TRUE;  // no error page: the window stays on the page it shows
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* state = static_cast<WindowState*>(data);
+  if (event == WEBKIT_LOAD_STARTED) state->redirect_target.clear();
+  if (event == WEBKIT_LOAD_COMMITTED) reinstall_filter(*state);
+}
+
+struct FilterRequest {
+  std::weak_ptr<WindowState> state;
+};
+
+void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FilterRequest> request(static_cast<FilterRequest*>(data));
+  ErrorHandle error;
+  FilterHandle filter(webkit_user_content_filter_store_save_finish(
+      WEBKIT_USER_CONTENT_FILTER_STORE(source), result, error.out()));
+  auto state = request->state.lock();
+  if (!state || !state->window) return;
+  if (filter) {
+    webkit_user_content_manager_add_filter(state->content_manager.get(), filter.get());
+    state->top_frame_filter = std::move(filter);
+  } else {
+    // Without the filter every navigation, frames included, goes to the handler.
+    std::fprintf(stderr, "navigation filter unavailable: %s\n", error ? error.get()->message : "");
+    state->guard_in_policy = true;
+  }
+  load_pending_address(*state);
+}
+
+}  // namespace
+
+void start_top_frame_guard(WindowState& state, WebKitUserContentFilterStore* store,
+                           const std::string& rules) {
+  state.address_to_load = state.spec.address;
+  if (!state.spec.on_navigation) {
+    load_pending_address(state);
+    return;
+  }
+  WebKitWebView* view = state.web_view.get();
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &state);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
+
+  if (!store) {
+    state.guard_in_policy = true;
+    load_pending_address(state);
+    return;
+  }
+  BytesHandle source(g_bytes_new(rules.data(), rules.size()));
+  const std::string identifier = "top-frame-" + state.spec.label;
+  webkit_user_content_filter_store_save(store, identifier.c_str(), source.get(), nullptr,
+                                        on_filter_saved, new FilterRequest{state.weak_from_this()});
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,45 @@
+#include "shell/backend/gtk/top_frame_rules.h"
+
+#include <nlohmann/json.hpp>
+
+#include "shell/web/url.h"
+
+namespace shell::gtk {
+
+namespace {
+
+std::string regex_escape(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    if (std::string_view(".\\+*?[](){}^$|").find(c) != std::string_view::npos) escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+nlohmann::json top_frame_document_trigger(const std::string& url_filter) {
+  return {{"url-filter", url_filter},
+          {"resource-type", nlohmann::json::array({"document"})},
+          {"load-context", nlohmann::json::array({"top-frame"})}};
+}
+
+}  // namespace
+
+std::expected<std::string, Error> top_frame_rules(const std::vector<std::string>& trusted_origins) {
+  nlohmann::json rules = nlohmann::json::array();
+  // Only web documents are blocked; other schemes are decided before they load.
+  rules.push_back(
+      {{"trigger", top_frame_document_trigger("^https?://")}, {"action", {{"type", "block"}}}});
+  for (const std::string& origin_text : trusted_origins) {
+    auto url = web::Url::parse(origin_text);
+    if (!url || (url->scheme() != "http" && url->scheme() != "https"))
+      return std::unexpected(Error("not a web origin: \"" + origin_text + "\""));
+    // WebKit matches the canonical address, which always has a path after the origin.
+    const std::string origin = url->origin().serialize();
+    rules.push_back({{"trigger", top_frame_document_trigger("^" + regex_escape(origin) + "/")},
+                     {"action", {{"type", "ignore-previous-rules"}}}});
+  }
+  return rules.dump();
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,17 @@
+// Content-blocker rules that keep top-level documents on trusted origins: the web view blocks
+// every other top-frame web document before its request is sent, and frames load freely.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "shell/error.h"
+
+namespace shell::gtk {
+
+// WebKit content-blocker JSON for the given serialized origins ("https://host[:port]"). An origin
+// that does not parse, or is not a web (http or https) origin, is an error.
+std::expected<std::string, Error> top_frame_rules(const std::vector<std::string>& trusted_origins);
+
+}  // namespace shell::gtk

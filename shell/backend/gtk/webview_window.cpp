@@ -1,0 +1,459 @@
+#include "shell/backend/gtk/webview_window.h"
+
+#include <gdk/gdkx.h>
+
+#include <cmath>
+
+#include "shell/backend/gtk/glib_handle.h"
+#include "shell/backend/gtk/monitors.h"
+#include "shell/backend/gtk/page_channel.h"
+#include "shell/backend/gtk/top_frame_guard.h"
+#include "shell/backend/gtk/top_frame_rules.h"
+#include "shell/backend/gtk/window_state.h"
+#include "shell/backend/gtk/zoom.h"
+
+namespace shell::gtk {
+
+WindowState::~WindowState() {
+  disconnect_page_channel(*this);
+  if (web_view) g_signal_handlers_disconnect_by_data(web_view.get(), this);
+  if (window) g_signal_handlers_disconnect_by_data(window.get(), this);
+}
+
+void WindowState::report(const WindowEvent& event) {
+  auto keep = callbacks;  // the callback may destroy the window and this state with it
+  if (keep->on_event) keep->on_event(event);
+}
+
+namespace {
+
+Error window_gone() {
+  return Error("the window has been destroyed");
+}
+
+std::int32_t to_physical(int logical, int scale) {
+  return logical * scale;
+}
+int to_logical(std::int64_t physical, int scale) {
+  return static_cast<int>(std::lround(static_cast<double>(physical) / scale));
+}
+
+// --- signal handlers -----------------------------------------------------------------------
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto state = static_cast<WindowState*>(data)->shared_from_this();
+  state->report({WindowEvent::Kind::CloseRequested, {}, {}});
+  return TRUE;  // the shell decides and calls destroy()
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto state = static_cast<WindowState*>(data)->shared_from_this();
+  state->window.release();  // GTK is destroying it already
+  state->pending_replies.clear();
+  state->report({WindowEvent::Kind::Destroyed, {}, {}});
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
+  auto state = static_cast<WindowState*>(data)->shared_from_this();
+  const int scale = gtk_widget_get_scale_factor(widget);
+  PhysicalSize size{static_cast<std::uint32_t>(to_physical(event->width, scale)),
+                    static_cast<std::uint32_t>(to_physical(event->height, scale))};
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
+  PhysicalPosition position{to_physical(frame.x, scale), to_physical(frame.y, scale)};
+  const bool resized = state->last_size != size;
+  const bool moved = state->last_position != position;
+  state->last_size = size;
+  state->last_position = position;
+  if (resized) state->report({WindowEvent::Kind::Resized, size, {}});
+  if (moved && state->window) state->report({WindowEvent::Kind::Moved, {}, position});
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  static_cast<WindowState*>(data)->window_state_flags = event->new_window_state;
+  return FALSE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  auto state = static_cast<WindowState*>(data)->shared_from_this();
+  state->report({WindowEvent::Kind::Focused, {}, {}});
+  return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  auto state = static_cast<WindowState*>(data)->shared_from_this();
+  state->report({WindowEvent::Kind::Unfocused, {}, {}});
+  return FALSE;
+}
+
+void apply_zoom(WindowState& state, ZoomStep step) {
+  WebKitWebView* view = state.web_view.get();
+  webkit_web_view_set_zoom_level(view, next_zoom_level(webkit_web_view_get_zoom_level(view), step));
+}
+
+gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto step = zoom_step_for_key(event->keyval, event->state);
+  if (!step) return FALSE;
+  apply_zoom(*static_cast<WindowState*>(data), *step);
+  return TRUE;
+}
+
+gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+  if ((event->state & gtk_accelerator_get_default_mod_mask()) != GDK_CONTROL_MASK) return FALSE;
+  double delta = 0;
+  if (event->direction == GDK_SCROLL_UP) delta = -1;
+  if (event->direction == GDK_SCROLL_DOWN) delta = 1;
+  if (event->direction == GDK_SCROLL_SMOOTH) delta = event->delta_y;
+  if (delta == 0) return FALSE;
+  apply_zoom(*static_cast<WindowState*>(data), delta < 0 ? ZoomStep::In : ZoomStep::Out);
+  return TRUE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;  // new-window requests open nothing
+}
+
+// --- building ------------------------------------------------------------------------------
+
+std::expected<ObjectHandle<GdkPixbuf>, Error> pixbuf_from_icon(const IconImage& icon) {
+  const std::uint64_t expected_bytes = std::uint64_t{icon.width} * icon.height * 4;
+  if (icon.width == 0 || icon.height == 0 || icon.width > 4096 || icon.height > 4096 ||
+      icon.rgba.size() != expected_bytes)
+    return std::unexpected(Error("the window icon's pixel data does not match its size"));
+  BytesHandle bytes(g_bytes_new(icon.rgba.data(), icon.rgba.size()));
+  return ObjectHandle<GdkPixbuf>(gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+      static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
+}
+
+void add_init_scripts(WebKitUserContentManager* manager, const std::vector<std::string>& scripts) {
+  for (const std::string& source : scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  }
+}
+
+ObjectHandle<WebKitWebView> make_web_view(WebKitWebContext* context,
+                                          WebKitUserContentManager* manager) {
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", manager, nullptr));
+  g_object_ref_sink(view);  // keep it until the state goes, beyond the widget's destruction
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  return ObjectHandle<WebKitWebView>(view);
+}
+
+// --- the window object ---------------------------------------------------------------------
+
+class WebviewWindow final : public BackendWindow {
+ public:
+  explicit WebviewWindow(std::shared_ptr<WindowState> state) : state_(std::move(state)) {}
+
+  ~WebviewWindow() override {
+    // The shell is letting go: no more events, then the native window goes.
+    disconnect_page_channel(*state_);
+    if (state_->web_view)
+      g_signal_handlers_disconnect_by_data(state_->web_view.get(), state_.get());
+    if (state_->window) g_signal_handlers_disconnect_by_data(state_->window.get(), state_.get());
+    state_->window.reset();
+  }
+
+  std::expected<std::string, Error> title() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    const char* text = gtk_window_get_title(window);
+    return std::string(text ? text : "");
+  }
+
+  std::expected<PhysicalSize, Error> inner_size() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    int width = 0, height = 0;
+    gtk_window_get_size(window, &width, &height);
+    return physical_size(width, height);
+  }
+
+  std::expected<PhysicalSize, Error> outer_size() const override {
+    auto frame = frame_extents();
+    if (!frame) return std::unexpected(frame.error());
+    return physical_size(frame->width, frame->height);
+  }
+
+  std::expected<PhysicalPosition, Error> inner_position() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window)), &x, &y);
+    return physical_position(x, y);
+  }
+
+  std::expected<PhysicalPosition, Error> outer_position() const override {
+    auto frame = frame_extents();
+    if (!frame) return std::unexpected(frame.error());
+    return physical_position(frame->x, frame->y);
+  }
+
+  std::expected<double, Error> scale_factor() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    return static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(window)));
+  }
+
+  std::expected<bool, Error> is_maximized() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    return static_cast<bool>(gtk_window_is_maximized(window));
+  }
+  std::expected<bool, Error> is_minimized() const override {
+    return has_state_flag(GDK_WINDOW_STATE_ICONIFIED);
+  }
+  std::expected<bool, Error> is_visible() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(window)));
+  }
+  std::expected<bool, Error> is_decorated() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    return static_cast<bool>(gtk_window_get_decorated(window));
+  }
+  std::expected<bool, Error> is_fullscreen() const override {
+    return has_state_flag(GDK_WINDOW_STATE_FULLSCREEN);
+  }
+  std::expected<bool, Error> is_focused() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    return static_cast<bool>(gtk_window_is_active(window));
+  }
+  std::expected<bool, Error> is_resizable() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    return static_cast<bool>(gtk_window_get_resizable(window));
+  }
+  std::expected<bool, Error> is_always_on_top() const override {
+    return has_state_flag(GDK_WINDOW_STATE_ABOVE);
+  }
+
+  std::expected<std::optional<Monitor>, Error> current_monitor() const override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!native) return std::optional<Monitor>();
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, native);
+    if (!monitor) return std::optional<Monitor>();
+    return std::optional<Monitor>(describe_monitor(display, monitor));
+  }
+
+  std::expected<void, Error> set_inner_size(PhysicalSize size) override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    const int width = to_logical(size.width, scale);
+    const int height = to_logical(size.height, scale);
+    if (width <= 0 || height <= 0) return std::unexpected(Error("the size must not be empty"));
+    if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
+    gtk_window_resize(window, width, height);
+    return {};
+  }
+
+  std::expected<void, Error> set_outer_position(PhysicalPosition position) override {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
+    gtk_window_move(window, to_logical(position.x, scale), to_logical(position.y, scale));
+    return {};
+  }
+
+  std::expected<void, Error> set_decorations(bool decorated) override {
+    return with_window([&](GtkWindow* window) { gtk_window_set_decorated(window, decorated); });
+  }
+  std::expected<void, Error> set_fullscreen(bool fullscreen) override {
+    return with_window([&](GtkWindow* window) {
+      if (fullscreen) {
+        gtk_window_fullscreen(window);
+      } else {
+        gtk_window_unfullscreen(window);
+      }
+    });
+  }
+  std::expected<void, Error> maximize() override {
+    return with_window([](GtkWindow* window) { gtk_window_maximize(window); });
+  }
+  std::expected<void, Error> unmaximize() override {
+    return with_window([](GtkWindow* window) { gtk_window_unmaximize(window); });
+  }
+  std::expected<void, Error> minimize() override {
+    return with_window([](GtkWindow* window) { gtk_window_iconify(window); });
+  }
+  std::expected<void, Error> unminimize() override {
+    return with_window([](GtkWindow* window) {
+      gtk_window_deiconify(window);
+      gtk_window_present_with_time(window, user_time(window));
+    });
+  }
+  std::expected<void, Error> show() override {
+    return with_window([](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
+  }
+  std::expected<void, Error> hide() override {
+    return with_window([](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
+  }
+  std::expected<void, Error> set_focus() override {
+    return with_window(
+        [](GtkWindow* window) { gtk_window_present_with_time(window, user_time(window)); });
+  }
+  std::expected<void, Error> destroy() override {
+    if (!state_->window) return std::unexpected(window_gone());
+    // The destroy handler reports Destroyed; the state must outlive that report.
+    auto keep = state_;
+    keep->window.reset();
+    return {};
+  }
+
+  std::expected<void, Error> evaluate_script(const std::string& script) override {
+    if (!state_->window) return std::unexpected(window_gone());
+    webkit_web_view_evaluate_javascript(state_->web_view.get(), script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return {};
+  }
+
+  std::string current_address() const override {
+    if (!state_->web_view) return {};
+    const char* uri = webkit_web_view_get_uri(state_->web_view.get());
+    if (uri && *uri) return uri;
+    return state_->address_to_load;
+  }
+
+ private:
+  GtkWindow* toplevel() const {
+    return state_->window ? GTK_WINDOW(state_->window.get()) : nullptr;
+  }
+
+  template <class Operation>
+  std::expected<void, Error> with_window(Operation operation) {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    operation(window);
+    return {};
+  }
+
+  std::expected<bool, Error> has_state_flag(GdkWindowState flag) const {
+    if (!state_->window) return std::unexpected(window_gone());
+    return (state_->window_state_flags & flag) != 0;
+  }
+
+  std::expected<GdkRectangle, Error> frame_extents() const {
+    auto* window = toplevel();
+    if (!window) return std::unexpected(window_gone());
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    if (!native) return std::unexpected(Error("the window has no native window yet"));
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(native, &frame);
+    return frame;
+  }
+
+  PhysicalSize physical_size(int width, int height) const {
+    const int scale = gtk_widget_get_scale_factor(state_->window.get());
+    return {static_cast<std::uint32_t>(std::max(0, width) * scale),
+            static_cast<std::uint32_t>(std::max(0, height) * scale)};
+  }
+
+  PhysicalPosition physical_position(int x, int y) const {
+    const int scale = gtk_widget_get_scale_factor(state_->window.get());
+    return {to_physical(x, scale), to_physical(y, scale)};
+  }
+
+  // A real X server time lets the window manager accept the request to raise and focus.
+  static guint32 user_time(GtkWindow* window) {
+    guint32 time = gtk_get_current_event_time();
+    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+    if (time == GDK_CURRENT_TIME && native && GDK_IS_X11_WINDOW(native))
+      time = gdk_x11_get_server_time(native);
+    return time;
+  }
+
+  std::shared_ptr<WindowState> state_;
+};
+
+void connect_window_signals(WindowState& state) {
+  GtkWidget* window = state.window.get();
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &state);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &state);
+  g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), &state);
+  g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), &state);
+  g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), &state);
+  g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), &state);
+  g_signal_connect(state.web_view.get(), "create", G_CALLBACK(on_create), &state);
+  if (state.spec.zoom_hotkeys) {
+    // Before the web view sees the keys, so the page cannot swallow them.
+    g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), &state);
+    gtk_widget_add_events(GTK_WIDGET(state.web_view.get()),
+                          GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    g_signal_connect(state.web_view.get(), "scroll-event", G_CALLBACK(on_scroll), &state);
+  }
+}
+
+}  // namespace
+
+std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
+    WebKitWebContext* context, WebKitUserContentFilterStore* filter_store, WebviewWindowSpec spec,
+    WindowCallbacks callbacks) {
+  ObjectHandle<GdkPixbuf> icon;
+  if (spec.icon) {
+    auto pixbuf = pixbuf_from_icon(*spec.icon);
+    if (!pixbuf) return std::unexpected(pixbuf.error());
+    icon = std::move(*pixbuf);
+  }
+  std::string rules;
+  if (spec.on_navigation) {
+    auto made = top_frame_rules(spec.trusted_origins);
+    if (!made) return std::unexpected(made.error());
+    rules = std::move(*made);
+  }
+  if (spec.inner_size.width < 1 || spec.inner_size.height < 1)
+    return std::unexpected(Error("the window size must not be empty"));
+
+  auto state = std::make_shared<WindowState>();
+  state->spec = std::move(spec);
+  state->callbacks = std::make_shared<const WindowCallbacks>(std::move(callbacks));
+  state->content_manager =
+      ObjectHandle<WebKitUserContentManager>(webkit_user_content_manager_new());
+  add_init_scripts(state->content_manager.get(), state->spec.init_scripts);
+  state->web_view = make_web_view(context, state->content_manager.get());
+  if (!state->web_view) return std::unexpected(Error("cannot create the web view"));
+
+  const WebviewWindowSpec& settings = state->spec;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  state->window = ToplevelHandle(window);
+  gtk_window_set_title(GTK_WINDOW(window), settings.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window),
+                              static_cast<int>(std::lround(settings.inner_size.width)),
+                              static_cast<int>(std::lround(settings.inner_size.height)));
+  if (settings.min_inner_size) {
+    // The web view is the whole client area, so its minimum is the window's minimum inner size.
+    gtk_widget_set_size_request(GTK_WIDGET(state->web_view.get()),
+                                static_cast<int>(std::lround(settings.min_inner_size->width)),
+                                static_cast<int>(std::lround(settings.min_inner_size->height)));
+  }
+  if (icon) gtk_window_set_icon(GTK_WINDOW(window), icon.get());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state->web_view.get()));
+  gtk_widget_show(GTK_WIDGET(state->web_view.get()));
+
+  connect_window_signals(*state);
+  connect_page_channel(*state);
+  if (settings.maximized) gtk_window_maximize(GTK_WINDOW(window));
+  gtk_widget_realize(window);  // positions and monitors are known before the window is shown
+  if (settings.visible) gtk_widget_show(window);
+
+  start_top_frame_guard(*state, filter_store, rules);
+  return std::make_unique<WebviewWindow>(std::move(state));
+}
+
+}  // namespace shell::gtk

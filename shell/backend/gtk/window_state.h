@@ -1,0 +1,70 @@
+// What a window's signal handlers share: the native objects, the shell's callbacks and the state
+// that GTK reports only through events. Lives as long as the window object or an event in flight.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shell/backend/backend.h"
+#include "shell/backend/gtk/glib_handle.h"
+
+namespace shell::gtk {
+
+namespace detail {
+inline void destroy_widget(GtkWidget* widget) {
+  gtk_widget_destroy(widget);
+}
+inline void unref_filter(WebKitUserContentFilter* filter) {
+  webkit_user_content_filter_unref(filter);
+}
+inline void unref_reply(WebKitScriptMessageReply* reply) {
+  webkit_script_message_reply_unref(reply);
+}
+}  // namespace detail
+
+// A top-level window: destroyed (not unreferenced) when released.
+using ToplevelHandle = GlibHandle<GtkWidget, detail::destroy_widget>;
+using FilterHandle = GlibHandle<WebKitUserContentFilter, detail::unref_filter>;
+using ScriptReplyHandle = GlibHandle<WebKitScriptMessageReply, detail::unref_reply>;
+
+struct PendingReply {
+  ScriptReplyHandle reply;
+  ObjectHandle<JSCContext> context;
+};
+
+struct WindowState : std::enable_shared_from_this<WindowState> {
+  WebviewWindowSpec spec;
+  // Shared so that a handler can keep them alive while a callback destroys the window.
+  std::shared_ptr<const WindowCallbacks> callbacks;
+
+  ToplevelHandle window;  // empty once the native window is gone
+  ObjectHandle<WebKitWebView> web_view;
+  ObjectHandle<WebKitUserContentManager> content_manager;
+
+  // Top-level navigation guard.
+  FilterHandle top_frame_filter;  // installed while no exemption is running
+  bool guard_in_policy = false;   // no filter could be made: every navigation is asked
+  std::string address_to_load;    // loaded once the filter is in place
+  std::string redirect_target;    // the last redirect that the policy decision reported
+  bool exemption_running = false;
+
+  // Page messages waiting for the shell's reply.
+  std::map<std::uint64_t, PendingReply> pending_replies;
+  std::uint64_t next_reply_id = 1;
+
+  // Window-manager state known only from window-state events.
+  GdkWindowState window_state_flags = static_cast<GdkWindowState>(0);
+  std::optional<PhysicalSize> last_size;
+  std::optional<PhysicalPosition> last_position;
+
+  ~WindowState();
+
+  void report(const WindowEvent& event);
+};
+
+}  // namespace shell::gtk

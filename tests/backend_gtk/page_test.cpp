@@ -1,0 +1,110 @@
+// A real window loading pages from a loopback server: initialization scripts, the page message
+// channel with its replies, script evaluation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display_session.h"
+#include "loopback_server.h"
+#include "shell/backend/backend.h"
+
+namespace {
+
+using backend_test::display_backend;
+using backend_test::LoopbackServer;
+using backend_test::pump_until;
+
+// Every page reports through the message channel; frames can reach it too.
+constexpr const char* kReportScript = R"(
+function report(text) { return window.webkit.messageHandlers.shellIpc.postMessage(text); }
+)";
+
+struct Recorder {
+  std::vector<shell::PageMessage> messages;
+  std::vector<shell::WindowEvent::Kind> events;
+
+  shell::WindowCallbacks callbacks(
+      std::function<void(const shell::PageMessage&, shell::PageReply)> on_message = {}) {
+    return {[this](const shell::WindowEvent& event) { events.push_back(event.kind); },
+            [this, on_message](shell::PageMessage message, shell::PageReply reply) {
+              messages.push_back(message);
+              if (on_message) on_message(messages.back(), std::move(reply));
+            }};
+  }
+  bool has_body(const std::string& body) const {
+    for (const auto& message : messages)
+      if (message.body == body) return true;
+    return false;
+  }
+};
+
+shell::WebviewWindowSpec spec_for(const std::string& label, const std::string& address) {
+  shell::WebviewWindowSpec spec;
+  spec.label = label;
+  spec.address = address;
+  spec.title = "Test window";
+  return spec;
+}
+
+TEST(PageTest, InitScriptsRunInOrderInTheTopFrameOnly) {
+  LoopbackServer server;
+  server.route("/", backend_test::html(std::string("<script>") + kReportScript +
+                                       "report('top:' + window.order);</script>"
+                                       "<iframe src='/frame'></iframe>"));
+  server.route("/frame", backend_test::html(std::string("<script>") + kReportScript +
+                                            "report('frame:' + window.order);</script>"));
+  Recorder recorder;
+  auto spec = spec_for("main", server.url("/"));
+  spec.init_scripts = {"window.order = 'first';", "window.order += ',second';"};
+  auto window = display_backend().create_window(spec, recorder.callbacks());
+  ASSERT_TRUE(window) << window.error().debug();
+
+  ASSERT_TRUE(pump_until([&] { return recorder.messages.size() >= 2; }));
+  EXPECT_TRUE(recorder.has_body("top:first,second"));
+  EXPECT_TRUE(recorder.has_body("frame:undefined"));
+}
+
+TEST(PageTest, MessageCarriesTheTopLevelAddressAndTheReplyResolvesThePromise) {
+  LoopbackServer server;
+  server.route("/app", backend_test::html(std::string("<script>") + kReportScript +
+                                          "report('ping').then(r => report('got:' + r));"
+                                          "</script><iframe src='/frame?x=1'></iframe>"));
+  server.route("/frame", backend_test::html(std::string("<script>") + kReportScript +
+                                            "report('from-frame');</script>"));
+  Recorder recorder;
+  auto window = display_backend().create_window(
+      spec_for("main", server.url("/app?q=1")),
+      recorder.callbacks([](const shell::PageMessage& message, shell::PageReply reply) {
+        // Replies may come from any thread.
+        if (message.body == "ping") std::thread([reply] { reply("pong"); }).detach();
+      }));
+  ASSERT_TRUE(window) << window.error().debug();
+
+  ASSERT_TRUE(pump_until([&] { return recorder.has_body("got:pong"); }));
+  ASSERT_TRUE(pump_until([&] { return recorder.has_body("from-frame"); }));
+  for (const auto& message : recorder.messages) {
+    EXPECT_EQ(message.window_label, "main");
+    EXPECT_EQ(message.webview_label, "main");
+    // Also for the frame's message: the address is the top-level document's.
+    EXPECT_EQ(message.page_address, server.url("/app?q=1")) << message.body;
+  }
+}
+
+TEST(PageTest, EvaluatedScriptRunsInTheTopLevelDocument) {
+  LoopbackServer server;
+  server.route("/", backend_test::html(std::string("<script>") + kReportScript +
+                                       "report('loaded');</script>"));
+  Recorder recorder;
+  auto window =
+      display_backend().create_window(spec_for("main", server.url("/")), recorder.callbacks());
+  ASSERT_TRUE(window) << window.error().debug();
+  ASSERT_TRUE(pump_until([&] { return recorder.has_body("loaded"); }));
+  EXPECT_EQ((*window)->current_address(), server.url("/"));
+
+  ASSERT_TRUE((*window)->evaluate_script("report('evaluated at ' + location.pathname)"));
+  EXPECT_TRUE(pump_until([&] { return recorder.has_body("evaluated at /"); }));
+}
+
+}  // namespace
