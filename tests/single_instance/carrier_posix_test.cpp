@@ -32,6 +32,13 @@ namespace {
 const std::string IDENTIFIER = "in.pellary.dealer.desktop";
 const std::string FFFD = "\xEF\xBF\xBD";
 
+std::vector<std::string> read_lines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
 std::vector<nlohmann::json> read_records(const std::filesystem::path& path) {
   std::vector<nlohmann::json> records;
   std::ifstream file(path);
@@ -106,7 +113,8 @@ class LinuxHandover : public testing::Test {
     return {std::move(arguments),
             {{"XDG_RUNTIME_DIR", runtime_.path().string()},
              {"SI_RECORD", record_path().string()},
-             {"SI_READY", ready_path().string()}},
+             {"SI_READY", ready_path().string()},
+             {"SI_TRACE", trace_path().string()}},
             work_.path()};
   }
   pid_t start_first() {
@@ -121,6 +129,7 @@ class LinuxHandover : public testing::Test {
 
   std::filesystem::path record_path() const { return records_.path() / "handovers.jsonl"; }
   std::filesystem::path ready_path() const { return records_.path() / "ready"; }
+  std::filesystem::path trace_path() const { return records_.path() / "trace"; }
   std::filesystem::path lock_path() const { return runtime_.path() / (IDENTIFIER + "-sim"); }
   std::filesystem::path socket_path() const { return runtime_.path() / (IDENTIFIER + "-siw"); }
 
@@ -144,6 +153,8 @@ TEST_F(LinuxHandover, LaterLaunchesHandOverInOrderAndExitWithZero) {
       nlohmann::json::array({SI_HOST_PATH, "in.pellary.dealer://auth?code=abc", "", "bad" + FFFD}));
   EXPECT_EQ(records[0]["main_thread"], true);
   EXPECT_EQ(records[1]["args"], nlohmann::json::array({SI_HOST_PATH, "--quit"}));
+  // Only the running instance got past "single-instance" to the next facility's set-up.
+  EXPECT_EQ(read_lines(trace_path()).size(), 1u);
 }
 
 TEST_F(LinuxHandover, LaterLaunchWaitsForAnInstanceThatIsStillStarting) {

@@ -1,86 +1,72 @@
-// A launch of a program that keeps one running instance: it becomes the running instance (and
-// then serves later launches from a minimal main-thread loop) or hands itself over and exits.
+// A launch of a shell application on the in-memory backend with the "single-instance" facility
+// first and a facility after it: it becomes the running instance, or hands itself over and exits
+// during its set-up.
 //   SI_IDENTIFIER  identifier that names the instance (default "in.pellary.dealer.desktop")
 //   SI_RECORD      file that gets one JSON line per hand-over received
-//   SI_READY       file created once this launch is the running instance
+//   SI_TRACE       file that gets a line each time the facility after "single-instance" is set up
+//   SI_READY       file created once the running instance's setup hook has run
 // A hand-over whose arguments include "--quit" ends the running instance after it is recorded.
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
-#include "shell/plugins/single_instance/launch.h"
-
-namespace si = shell::single_instance;
+#include "shell/builder.h"
+#include "shell/plugins/single_instance/single_instance.h"
+#include "tests/support/memory_backend.h"
 
 namespace {
-
-class MainLoop {
- public:
-  void post(std::function<void()> task) {
-    {
-      std::lock_guard lock(mutex_);
-      tasks_.push_back(std::move(task));
-    }
-    changed_.notify_one();
-  }
-  void quit() { quit_ = true; }
-  void run() {
-    while (!quit_) {
-      std::function<void()> task;
-      {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !tasks_.empty(); });
-        task = std::move(tasks_.front());
-        tasks_.pop_front();
-      }
-      task();
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::function<void()>> tasks_;
-  bool quit_ = false;  // main thread only
-};
 
 std::string env_or(const char* name, const char* fallback) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : fallback;
 }
 
+// Set up after "single-instance": a later launch must never get here.
+class TraceFacility final : public shell::Facility {
+ public:
+  std::string_view name() const override { return "trace"; }
+  std::expected<void, shell::Error> setup(const shell::AppHandle&, const nlohmann::json&) override {
+    std::ofstream(env_or("SI_TRACE", "/dev/null"), std::ios::app) << "set up\n";
+    return {};
+  }
+};
+
 }  // namespace
 
 int main() {
-  const std::string record_path = env_or("SI_RECORD", "/dev/null");
   const std::thread::id main_thread = std::this_thread::get_id();
-  MainLoop loop;
+  auto backend = std::make_unique<shell::testing::MemoryBackend>();
+  backend->wait_when_idle = true;
+  shell::AppContext context;
+  context.config.identifier = env_or("SI_IDENTIFIER", "in.pellary.dealer.desktop");
 
-  auto running = si::become_running_instance_or_hand_over(
-      si::instance_names(env_or("SI_IDENTIFIER", "in.pellary.dealer.desktop")),
-      [&loop](std::function<void()> task) { loop.post(std::move(task)); },
-      [&](si::Handover handover) {
-        nlohmann::json line = {{"cwd", handover.working_directory},
-                               {"args", handover.arguments},
-                               {"main_thread", std::this_thread::get_id() == main_thread}};
-        std::ofstream(record_path, std::ios::app) << line.dump() << '\n';
-        const auto& args = handover.arguments;
-        if (std::find(args.begin(), args.end(), "--quit") != args.end()) loop.quit();
-      });
-  if (!running) {
-    std::fprintf(stderr, "%s\n", running.error().debug().c_str());
+  auto on_second_instance = [main_thread](const shell::AppHandle& app,
+                                          std::vector<std::string> arguments,
+                                          std::string working_directory) {
+    const nlohmann::json line = {{"cwd", working_directory},
+                                 {"args", arguments},
+                                 {"main_thread", std::this_thread::get_id() == main_thread}};
+    std::ofstream(env_or("SI_RECORD", "/dev/null"), std::ios::app) << line.dump() << '\n';
+    if (std::find(arguments.begin(), arguments.end(), "--quit") != arguments.end()) app.exit(0);
+  };
+
+  auto app = shell::Builder()
+                 .add_facility(std::make_unique<shell::SingleInstanceFacility>(on_second_instance))
+                 .add_facility(std::make_unique<TraceFacility>())
+                 .setup([](const shell::AppHandle&) -> std::expected<void, shell::Error> {
+                   std::ofstream(env_or("SI_READY", "/dev/null")) << "ready\n";
+                   return {};
+                 })
+                 .build(std::move(context), std::move(backend));
+  if (!app) {
+    std::fprintf(stderr, "%s\n", app.error().debug().c_str());
     return 2;
   }
-  std::ofstream(env_or("SI_READY", "/dev/null")) << "ready\n";
-  loop.run();
-  return 0;
+  return app->run_return({});
 }
