@@ -1,0 +1,160 @@
+// URL Pattern as the access rules use it: an origin's constructor string, widened to every
+// path, query and fragment, tested against page addresses.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/web/url.h"
+#include "shell/web/url_pattern.h"
+
+namespace shell::web {
+
+void PrintTo(const UrlPatternInit& init, std::ostream* out) {
+  for (const auto* member : {&init.protocol, &init.username, &init.password, &init.hostname,
+                             &init.port, &init.pathname, &init.search, &init.hash}) {
+    *out << (*member ? '"' + **member + '"' : "absent") << ' ';
+  }
+}
+
+namespace {
+
+using Opt = std::optional<std::string>;
+
+TEST(UrlPatternConstructorString, SplitsComponentsKeepingAbsentApartFromEmpty) {
+  struct Case {
+    const char* text;
+    UrlPatternInit expected;
+  };
+  const Case cases[] = {
+      {"https://dealer.pellary.in/*",
+       {"https", Opt{}, Opt{}, "dealer.pellary.in", "", "/*", Opt{}, Opt{}, Opt{}}},
+      {"http://localhost:5173/*",
+       {"http", Opt{}, Opt{}, "localhost", "5173", "/*", Opt{}, Opt{}, Opt{}}},
+      {"https://dealer.pellary.in",
+       {"https", Opt{}, Opt{}, "dealer.pellary.in", "", Opt{}, Opt{}, Opt{}, Opt{}}},
+      {"https://dealer.pellary.in/",
+       {"https", Opt{}, Opt{}, "dealer.pellary.in", "", "/", Opt{}, Opt{}, Opt{}}},
+      // A search or hash that is written, even empty, leaves the components before it empty.
+      {"https://h?", {"https", Opt{}, Opt{}, "h", "", "/", "", Opt{}, Opt{}}},
+      {"https://h#x", {"https", Opt{}, Opt{}, "h", "", "/", "", "x", Opt{}}},
+      {"https://u\\:p@h:1/a?q#f", {"https", "u", "p", "h", "1", "/a", "q", "f", Opt{}}},
+      // ":p" is a named group, not the password separator.
+      {"https://u:p@h/", {"https", "u:p", Opt{}, "h", "", "/", Opt{}, Opt{}, Opt{}}},
+      {"http://[::1]:8080/*", {"http", Opt{}, Opt{}, "[::1]", "8080", "/*", Opt{}, Opt{}, Opt{}}},
+      {"/relative/*", {Opt{}, Opt{}, Opt{}, Opt{}, Opt{}, "/relative/*", Opt{}, Opt{}, Opt{}}},
+  };
+  for (const Case& c : cases) {
+    const auto init = parse_constructor_string(c.text);
+    ASSERT_TRUE(init) << c.text << ": " << init.error().text();
+    EXPECT_EQ(*init, c.expected) << c.text;
+  }
+}
+
+// The widening the access rules apply before compiling a remote origin's pattern.
+UrlPattern widened(std::string_view text) {
+  auto init = parse_constructor_string(text);
+  EXPECT_TRUE(init) << text;
+  if (!init->search || init->search->empty()) init->search = "*";
+  if (!init->hash || init->hash->empty()) init->hash = "*";
+  if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";
+  auto pattern = UrlPattern::create(*init);
+  EXPECT_TRUE(pattern) << text << ": " << pattern.error().text();
+  return *pattern;
+}
+
+struct PageCase {
+  const char* pattern;
+  const char* page;
+  bool matches;
+};
+
+class RemoteOriginMatch : public testing::TestWithParam<PageCase> {};
+
+TEST_P(RemoteOriginMatch, PageAddressAgainstWidenedPattern) {
+  const PageCase& c = GetParam();
+  const UrlPattern pattern = widened(c.pattern);
+  const auto page = Url::parse(c.page);
+  ASSERT_TRUE(page) << c.page;
+  EXPECT_EQ(pattern.test(*page), c.matches) << c.pattern << " vs " << c.page;
+  EXPECT_EQ(pattern.exec(*page).has_value(), c.matches) << c.pattern << " vs " << c.page;
+  EXPECT_EQ(pattern.test(c.page), c.matches) << c.pattern << " vs " << c.page << " as text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltInOrigin, RemoteOriginMatch,
+    testing::Values(
+        PageCase{"https://dealer.pellary.in/*", "https://dealer.pellary.in/", true},
+        PageCase{"https://dealer.pellary.in/*", "https://dealer.pellary.in/orders/7?tab=open#top",
+                 true},
+        PageCase{"https://dealer.pellary.in/*", "https://DEALER.pellary.in:443/a/b/", true},
+        PageCase{"https://dealer.pellary.in/*", "https://user:pw@dealer.pellary.in/x", true},
+        PageCase{"https://dealer.pellary.in/*", "https://dealer.pellary.in:8443/", false},
+        PageCase{"https://dealer.pellary.in/*", "http://dealer.pellary.in/", false},
+        PageCase{"https://dealer.pellary.in/*", "wss://dealer.pellary.in/", false},
+        PageCase{"https://dealer.pellary.in/*", "https://evil.pellary.in/", false},
+        PageCase{"https://dealer.pellary.in/*", "https://dealer.pellary.in.evil.com/", false},
+        PageCase{"https://dealer.pellary.in/*", "https://evil.com/https://dealer.pellary.in/",
+                 false}));
+
+INSTANTIATE_TEST_SUITE_P(
+    OverridingAddress, RemoteOriginMatch,
+    testing::Values(PageCase{"http://localhost:5173/*", "http://localhost:5173/", true},
+                    PageCase{"http://localhost:5173/*", "http://localhost:5173/app/?a=1#b", true},
+                    PageCase{"http://localhost:5173/*", "http://localhost/", false},
+                    PageCase{"http://localhost:5173/*", "http://localhost:5174/", false},
+                    PageCase{"http://localhost:5173/*", "https://localhost:5173/", false},
+                    PageCase{"http://localhost:5173/*", "http://127.0.0.1:5173/", false},
+                    // Default ports: no port in the pattern means the scheme's default.
+                    PageCase{"https://localhost/*", "https://localhost:443/x", true},
+                    PageCase{"https://localhost/*", "https://localhost:8443/x", false},
+                    // Without a path, or with "/" alone, every path is admitted once widened.
+                    PageCase{"https://localhost:8443", "https://localhost:8443/a/b?c", true},
+                    PageCase{"https://localhost:8443/", "https://localhost:8443/a/b?c", true},
+                    PageCase{"https://localhost:8443/app/*", "https://localhost:8443/app/x", true},
+                    PageCase{"https://localhost:8443/app/*", "https://localhost:8443/other",
+                             false}));
+
+TEST(UrlPatternCreate, MalformedPatternsAreErrors) {
+  for (const char* text : {"https://exa mple.com/*", "https://host:99999/*", "https://h/(a",
+                           "https://h/:id/:id", "https://h/(\\m)", "(café)://h", "/relative"}) {
+    const auto pattern = UrlPattern::create(text);
+    ASSERT_FALSE(pattern) << text << " compiled";
+    EXPECT_FALSE(pattern.error().text().empty()) << text;
+  }
+}
+
+TEST(UrlPatternTest, AddressesThatDoNotParseMatchNothing) {
+  const auto pattern = UrlPattern::create("*://*");
+  ASSERT_TRUE(pattern) << pattern.error().text();
+  EXPECT_TRUE(pattern->test("data:text/plain,x"));
+  EXPECT_FALSE(pattern->test("not a url"));
+  EXPECT_FALSE(pattern->test("https://exa mple.com/"));
+  EXPECT_FALSE(pattern->test("/path", "also not a url"));
+  EXPECT_TRUE(pattern->test("/path", "https://example.com/"));
+}
+
+TEST(UrlPatternTest, CopiesShareThePatternAcrossThreads) {
+  std::optional<UrlPattern> original = widened("http://localhost:5173/*");
+  const UrlPattern copy = *original;
+  original.reset();
+  const auto inside = *Url::parse("http://localhost:5173/a");
+  const auto outside = *Url::parse("http://localhost:5174/a");
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        if (!copy.test(inside) || copy.test(outside)) ++failures[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+}  // namespace
+}  // namespace shell::web
