@@ -4,8 +4,8 @@
 
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <string>
 
 #include "shell/web/host.h"
@@ -24,11 +24,39 @@ json load(const std::string& name) {
   return json::parse(file);
 }
 
-// Inputs whose expected result Windows' IdnToAscii does not give. The host is still refused or
-// converted, only differently from UTS #46 as the URL Standard uses it.
-const std::set<std::string>& idna_differences() {
-  static const std::set<std::string> inputs = {
+// Inputs whose expected result Windows' IdnToAscii (as Wine carries it) does not give, by input
+// and reason. The host is still converted or refused, only by older IDNA rules.
+const std::map<std::string, std::string>& idna_differences() {
+  static const std::map<std::string, std::string> inputs = {
 #ifdef _WIN32
+      // Transitional processing: ß, ς, ZWJ and ZWNJ are mapped away instead of kept.
+      {"https://fa\u00DF.ExAmPlE/", "transitional"},
+      {"-x.\u00DF", "transitional"},
+      {"x-.\u00DF", "transitional"},
+      {"x..\u00DF", "transitional"},
+      {"xn--zca.\u00DF", "transitional"},
+      {"ab--c.\u00DF", "transitional"},
+      {"x01234567890123456789012345678901234567890123456789012345678901x.\u00DF", "transitional"},
+      {"01234567890123456789012345678901234567890123456789."
+       "01234567890123456789012345678901234567890123"
+       "456789.01234567890123456789012345678901234567890123456789."
+       "0123456789012345678901234567890123"
+       "4567890123456789.0123456789012345678901234567890123456789012345678.\u00DF",
+       "transitional"},
+      {"fa\u00DF.de", "transitional"},
+      {"\u03B2\u03CC\u03BB\u03BF\u03C2.com", "transitional"},
+      {"\u0DC1\u0DCA\u200D\u0DBB\u0DD3", "transitional"},
+      {"\u0DC1\u0DCA\u200D\u0DBB\u0DD3.com", "transitional"},
+      {"\u0646\u0627\u0645\u0647\u200C\u0627\u06CC", "transitional"},
+      {"\u0646\u0627\u0645\u0647\u200C\u0627\u06CC.com", "transitional"},
+      {"\u1E9E.com", "transitional"},
+      {"\u1E9E.foo.com", "transitional"},
+      // No bidi rule: right-to-left labels mixed with left-to-right letters are accepted.
+      {"\u064Aa", "no CheckBidi"},
+      {"look\u05BEout.net", "no CheckBidi"},
+      // Hyphens in the third and fourth places, and labels over 63 characters, are refused.
+      {"a\u2020--", "CheckHyphens"},
+      {"x01234567890123456789012345678901234567890123456789012345678901\u2020", "VerifyDnsLength"},
 #endif
   };
   return inputs;
@@ -40,7 +68,7 @@ struct Tally {
   int listed = 0;
   void report(const char* file) const {
     std::cout << file << ": " << passed << "/" << total << " passed";
-    if (listed > 0) std::cout << " (" << listed << " listed platform differences not run)";
+    if (listed > 0) std::cout << ", " << listed << " listed platform differences not run";
     std::cout << "\n";
   }
 };
