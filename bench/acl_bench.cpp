@@ -1,0 +1,53 @@
+// Cost of the access check that every page command goes through.
+#include <benchmark/benchmark.h>
+
+#include "config/app_context.h"
+#include "shell/acl/capability_registry.h"
+
+namespace {
+
+std::unique_ptr<shell::CapabilityRegistry> make_registry(bool with_test_address) {
+  shell::AppContext context = config::build_app_context(
+      shell::AssetStore{}, [] { return std::expected<shell::IconImage, shell::Error>(); });
+  auto registry = shell::CapabilityRegistry::from_context(context);
+  if (with_test_address) {
+    shell::RuntimeCapability capability;
+    capability.identifier = "test-address";
+    capability.remote_urls = {"http://localhost:5173/*"};
+    capability.windows = {"main"};
+    capability.permissions = {"core:default", "opener:default", "deep-link:default"};
+    registry->add_capability(capability);
+  }
+  return registry;
+}
+
+// range(0): 0 = two grants per command, 1 = four; range(1): 0 local page, 1 remote page.
+void resolve_granted(benchmark::State& state) {
+  const auto registry = make_registry(state.range(0) == 1);
+  const auto page = registry->classify(state.range(1) == 0 ? "https://dealer.pellary.in/orders"
+                                                           : "http://localhost:5173/orders?id=7");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(registry->resolve("plugin:window|title", "main", "main", page));
+}
+BENCHMARK(resolve_granted)->ArgsProduct({{0, 1}, {0, 1}});
+
+// A known command from a window it is not granted to: every grant is tested and fails.
+void resolve_refused(benchmark::State& state) {
+  const auto registry = make_registry(state.range(0) == 1);
+  const auto page = registry->classify("http://localhost:5173/orders?id=7");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(registry->resolve("plugin:window|title", "main", "other", page));
+}
+BENCHMARK(resolve_refused)->Arg(0)->Arg(1);
+
+// Classifying the page's address is part of every check too.
+void classify_page(benchmark::State& state) {
+  const auto registry = make_registry(false);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(registry->classify("https://dealer.pellary.in/orders?id=7#top"));
+}
+BENCHMARK(classify_page);
+
+}  // namespace
+
+BENCHMARK_MAIN();
