@@ -50,10 +50,12 @@ bool has_no_alpha(const std::vector<std::uint8_t>& bgra) {
 
 }  // namespace
 
-IconSize system_icon_size() {
-  const int width = ::GetSystemMetrics(SM_CXICON);
-  const int height = ::GetSystemMetrics(SM_CYICON);
+IconSize icon_size_from_metrics(int width, int height) {
   return {width > 0 ? width : fallback_icon_size, height > 0 ? height : fallback_icon_size};
+}
+
+IconSize system_icon_size() {
+  return icon_size_from_metrics(::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
 }
 
 std::expected<IconImage, Error> read_icon_pixels(HICON icon, IconSize size) {

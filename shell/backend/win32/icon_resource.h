@@ -15,7 +15,9 @@ struct IconSize {
   int height = 32;
 };
 
-// SM_CXICON x SM_CYICON; a metric of 0 or less counts as 32.
+// The system's icon metrics with 32 in place of a value of 0 or less.
+IconSize icon_size_from_metrics(int width, int height);
+// SM_CXICON x SM_CYICON, as above.
 IconSize system_icon_size();
 
 // Loads icon group `resource_id` of `module` at `size` and reads its pixels. An icon without an
