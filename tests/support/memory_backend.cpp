@@ -198,7 +198,10 @@ int MemoryBackend::run(std::function<void()> on_ready) {
     }
     task();
   }
+  // Like a real loop that ends: tasks still queued are dropped, never run.
+  std::deque<std::function<void()>> dropped;
   std::lock_guard lock(mutex_);
+  dropped.swap(tasks_);
   return *quit_code_;
 }
 

@@ -1,0 +1,127 @@
+#include <gmock/gmock.h>
+
+#include "tests/shell/shell_fixture.h"
+
+namespace shell {
+namespace {
+
+using fixture::Shell;
+
+struct BridgeCase {
+  std::string command;
+  std::string page;    // the calling page's address, as the backend reports it
+  std::string window;  // the calling window's label
+  nlohmann::json reply;
+};
+
+void PrintTo(const BridgeCase& c, std::ostream* out) {
+  *out << c.command << " from " << c.page;
+}
+
+nlohmann::json ok(nlohmann::json value) {
+  return {{"id", 7}, {"ok", true}, {"value", value}};
+}
+nlohmann::json fails(std::string text) {
+  return {{"id", 7}, {"ok", false}, {"error", text}};
+}
+
+class BridgeAnswers : public Shell, public ::testing::WithParamInterface<BridgeCase> {};
+
+TEST_P(BridgeAnswers, ChecksThenDispatches) {
+  build(fixture::context_granting({"plugin:window|title", "plugin:tray|new", "plugin:menu|new",
+                                   "plugin:lost|thing", "plugin:app|version"}));
+  open("main");
+  open("other");
+  const BridgeCase& c = GetParam();
+  auto reply = call(*backend->window(c.window), c.command, {}, c.page);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(*reply, c.reply);
+}
+
+const std::string kLocal = "https://dealer.example/orders?x=1";
+const std::string kGrantedRemote = "https://test.example:8443/page";
+const std::string kForeign = "https://elsewhere.example/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BridgeAnswers,
+    ::testing::Values(
+        BridgeCase{"plugin:window|title", kLocal, "main", ok("")},
+        BridgeCase{"plugin:app|version", kGrantedRemote, "main", ok("1.0.0")},
+        BridgeCase{"plugin:window|title", kLocal, "other",
+                   fails("Command plugin:window|title not allowed by ACL")},
+        BridgeCase{"plugin:window|title", kForeign, "main",
+                   fails("Command plugin:window|title not allowed by ACL")},
+        BridgeCase{"plugin:window|title", "not a url", "main",
+                   fails("Command plugin:window|title not allowed by ACL")},
+        BridgeCase{"plugin:WINDOW|title", kLocal, "main",
+                   fails("Command plugin:WINDOW|title not allowed by ACL")},
+        BridgeCase{"plugin:window|title|more", kLocal, "main",
+                   fails("Command plugin:window|title|more not allowed by ACL")},
+        BridgeCase{"plugin:window-state|save_window_state", kLocal, "main",
+                   fails("Command plugin:window-state|save_window_state not allowed by ACL")},
+        BridgeCase{"plugin:tray|new", kLocal, "main", fails("plugin tray not found")},
+        BridgeCase{"plugin:lost|thing", kLocal, "main", fails("plugin lost not found")},
+        BridgeCase{"plugin:menu|new", kLocal, "main", fails("Command new not found")},
+        BridgeCase{"open_dealer", kLocal, "main", fails("Command open_dealer not found")},
+        BridgeCase{"open_dealer", kGrantedRemote, "main",
+                   fails("Command open_dealer not allowed by ACL")},
+        BridgeCase{"plugin:__shell|fetch_channel_data", kForeign, "other",
+                   fails("no channel data")}));
+
+TEST_F(Shell, ApplicationCommandIsCheckedWhenTheAppDeclaresRules) {
+  AppContext context = fixture::context_granting({});
+  context.has_app_manifest = true;
+  build(std::move(context));
+  auto reply = call(open("main"), "open_dealer", {}, "https://dealer.example/");
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ((*reply)["error"], "Command open_dealer not allowed by ACL");
+}
+
+TEST_F(Shell, CallWithoutTheInvokeKeyGetsNoReplyAndKeepsTheKeySecret) {
+  build(fixture::context_granting({"plugin:window|title"}));
+  testing::MemoryWindow& window = open("main");
+  const std::string key = handle().state().invoke_key;
+  ASSERT_EQ(key.size(), 32u);
+  const std::vector<std::pair<std::string, std::string>> bodies = {
+      {R"({"cmd":"plugin:window|title","args":{},"key":"0123","id":1})", "wrong"},
+      {R"({"cmd":"plugin:window|title","args":{},"id":1})", "missing"},
+      {R"({"cmd":"plugin:window|title","args":{},"key":5,"id":1})", "missing"},
+      {"not json at all", "missing"},
+  };
+  for (const auto& [text, problem] : bodies) {
+    ::testing::internal::CaptureStderr();
+    auto reply = window.post_page_message(text, "https://spy.example/frame");
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(reply.has_value()) << text;
+    EXPECT_THAT(log, ::testing::HasSubstr("https://spy.example/frame")) << text;
+    EXPECT_THAT(log, ::testing::HasSubstr(problem)) << text;
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr(key))) << text;
+  }
+}
+
+TEST_F(Shell, InvokeKeyDiffersBetweenRunsAndIsBakedIntoTheBridgeScript) {
+  build(fixture::context_granting({}));
+  std::string first = handle().state().invoke_key;
+  testing::MemoryWindow& window = open("main");
+  ASSERT_FALSE(window.spec().init_scripts.empty());
+  EXPECT_THAT(window.spec().init_scripts.front(), ::testing::HasSubstr("\"" + first + "\""));
+  EXPECT_THAT(window.spec().init_scripts.front(),
+              ::testing::Not(::testing::HasSubstr("__SHELL_INVOKE_KEY__")));
+  build(fixture::context_granting({}));
+  EXPECT_NE(handle().state().invoke_key, first);
+}
+
+TEST_F(Shell, MalformedCallsWithTheKeyAreAnsweredWithAnError) {
+  build(fixture::context_granting({"plugin:window|title"}));
+  testing::MemoryWindow& window = open("main");
+  std::string key = handle().state().invoke_key;
+  auto no_name = window.post_page_message(R"({"key":")" + key + R"(","id":2})");
+  ASSERT_TRUE(no_name.has_value());
+  EXPECT_EQ(nlohmann::json::parse(*no_name)["ok"], false);
+  auto bad_args = call(window, "plugin:window|title", nlohmann::json::array({1}));
+  ASSERT_TRUE(bad_args.has_value());
+  EXPECT_EQ((*bad_args)["ok"], false);
+}
+
+}  // namespace
+}  // namespace shell

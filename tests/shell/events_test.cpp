@@ -1,0 +1,86 @@
+#include <gmock/gmock.h>
+
+#include "shell/events.h"
+#include "tests/shell/shell_fixture.h"
+
+namespace shell {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class PageEventsTest : public fixture::Shell {
+ protected:
+  void SetUp() override {
+    build(fixture::context_granting({"plugin:event|listen", "plugin:event|unlisten",
+                                     "plugin:event|emit", "plugin:event|emit_to"},
+                                    "*"));
+  }
+};
+
+TEST_F(PageEventsTest, NativeEmitReachesListeningPagesInWindowOrder) {
+  testing::MemoryWindow& main = open("main");
+  testing::MemoryWindow& quiet = open("quiet");
+  testing::MemoryWindow& other = open("other");
+  value_of(other, "plugin:event|listen", {{"event", "deep-link://new-url"}});
+  value_of(main, "plugin:event|listen", {{"event", "deep-link://new-url"}});
+  value_of(main, "plugin:event|listen", {{"event", "deep-link://new-url"}});
+  (void)quiet;
+
+  ASSERT_TRUE(handle().emit("deep-link://new-url", {"in.pellary.dealer://auth?code=1"}));
+  std::string expected =
+      event_dispatch_script("deep-link://new-url", {"in.pellary.dealer://auth?code=1"});
+  // One dispatch per page: the page hands it to each of its listeners in order.
+  EXPECT_THAT(main.evaluated_scripts, ElementsAre(expected));
+  EXPECT_THAT(other.evaluated_scripts, ElementsAre(expected));
+  EXPECT_THAT(quiet.evaluated_scripts, IsEmpty());
+}
+
+TEST_F(PageEventsTest, UnlistenAndEmitToFromAPage) {
+  testing::MemoryWindow& main = open("main");
+  testing::MemoryWindow& other = open("other");
+  nlohmann::json id = value_of(main, "plugin:event|listen", {{"event", "ping"}});
+  value_of(other, "plugin:event|listen", {{"event", "ping"}});
+
+  value_of(main, "plugin:event|emit_to", {{"target", "other"}, {"event", "ping"}, {"payload", 1}});
+  EXPECT_THAT(main.evaluated_scripts, IsEmpty());
+  EXPECT_EQ(other.evaluated_scripts.size(), 1u);
+
+  value_of(main, "plugin:event|unlisten", {{"event", "ping"}, {"eventId", id}});
+  value_of(main, "plugin:event|emit", {{"event", "ping"}, {"payload", {{"n", 2}}}});
+  EXPECT_THAT(main.evaluated_scripts, IsEmpty());
+  EXPECT_EQ(other.evaluated_scripts.size(), 2u);
+}
+
+TEST_F(PageEventsTest, DispatchScriptCannotBeEscapedByThePayload) {
+  const nlohmann::json payload = "</script>\u2028\"); alert(1); (\"";
+  std::string script = event_dispatch_script("e", payload);
+  const std::string head = "window.__SHELL_IPC__&&window.__SHELL_IPC__.dispatch(";
+  ASSERT_TRUE(script.starts_with(head) && script.ends_with(");"));
+  // The argument is exactly one JSON value, so the payload stays a string.
+  auto argument = nlohmann::json::parse(script.substr(head.size(), script.size() - head.size() - 2),
+                                        nullptr, false);
+  EXPECT_EQ(argument, (nlohmann::json{{"event", "e"}, {"payload", payload}}));
+  for (unsigned char c : script) EXPECT_LT(c, 0x80) << "non-ASCII byte in the script";
+}
+
+TEST_F(PageEventsTest, InvalidEventNamesAreRefused) {
+  testing::MemoryWindow& main = open("main");
+  for (const char* name : {"", "a b", "x');alert(1);('", "ünïcode"}) {
+    auto reply = call(main, "plugin:event|listen", {{"event", name}});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ((*reply)["ok"], false) << name;
+    EXPECT_FALSE(handle().emit(name, nullptr).has_value()) << name;
+  }
+}
+
+TEST_F(PageEventsTest, ListenersOfAClosedWindowAreForgotten) {
+  testing::MemoryWindow& main = open("main");
+  open("other");
+  value_of(main, "plugin:event|listen", {{"event", "ping"}});
+  main.request_close();
+  EXPECT_FALSE(handle().page_events().is_listening("main", "ping"));
+}
+
+}  // namespace
+}  // namespace shell
