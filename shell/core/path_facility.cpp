@@ -90,7 +90,7 @@ std::unique_ptr<Facility> make_path_facility() {
     if (!base) return std::unexpected(base.error());
     if (!*relative) return utf8_from_path(*base);
     fs::path inner = path_from_utf8(**relative);
-    if (inner.is_absolute() || inner.has_root_name())
+    if (inner.has_root_path())
       return std::unexpected(std::string("the path must be relative to the base folder"));
     return normal_text(*base / inner);
   };

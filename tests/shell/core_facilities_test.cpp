@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 #include "tests/shell/shell_fixture.h"
 
 namespace shell {
@@ -94,6 +96,14 @@ TEST_F(CoreFacilities, AnswerReadingCommands) {
   for (const Answer& answer : answers) {
     auto reply = call(*main, answer.command, answer.args);
     ASSERT_TRUE(reply.has_value());
+#ifdef _WIN32
+    // Paths come back with the platform's separator.
+    if (nlohmann::json& value = (*reply)["value"]; value.is_string()) {
+      std::string text = value.get<std::string>();
+      std::replace(text.begin(), text.end(), '\\', '/');
+      value = text;
+    }
+#endif
     EXPECT_EQ(*reply, (nlohmann::json{{"id", 7}, {"ok", true}, {"value", answer.value}}))
         << answer.command << " " << answer.args.dump();
   }
