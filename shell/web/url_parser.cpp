@@ -42,11 +42,12 @@ UrlParser::UrlParser(std::string_view input, const Url* base, Url& url,
       base_(base),
       url_(url),
       state_override_(state_override),
-      state_(state_override.value_or(UrlParserState::SchemeStart)) {}
+      state_(state_override.value_or(UrlParserState::SchemeStart)),
+      special_(url.is_special()) {}
 
-int UrlParser::c() const {
-  if (pointer_ < 0 || static_cast<std::size_t>(pointer_) >= input_.size()) return kEof;
-  return static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]);
+void UrlParser::set_scheme(std::string scheme) {
+  url_.scheme_ = std::move(scheme);
+  special_ = is_special_scheme(url_.scheme_);
 }
 
 std::string_view UrlParser::remaining() const {
@@ -165,14 +166,14 @@ UrlParser::Step UrlParser::scheme_state() {
     // port to a file URL, or take a file URL with an empty host elsewhere.
     if (state_override_) {
       const bool buffer_special = is_special_scheme(buffer_);
-      if (url_.is_special() != buffer_special) return Flow::Return;
+      if (is_special() != buffer_special) return Flow::Return;
       if ((url_.includes_credentials() || url_.port_) && buffer_ == "file") return Flow::Return;
       if (url_.scheme_ == "file" && url_.host_ && url_.host_->kind == Host::Kind::Empty) {
         return Flow::Return;
       }
     }
     // 2.2-2.3.
-    url_.scheme_ = buffer_;
+    set_scheme(buffer_);
     if (state_override_) {
       if (url_.port_ && url_.port_ == default_port(url_.scheme_)) url_.port_.reset();
       return Flow::Return;
@@ -218,7 +219,7 @@ UrlParser::Step UrlParser::no_scheme_state() {
   }
   // 2. Only a fragment can be added to a base with an opaque path.
   if (base_->has_opaque_path()) {
-    url_.scheme_ = base_->scheme_;
+    set_scheme(base_->scheme_);
     url_.path_ = base_->path_;
     url_.query_ = base_->query_;
     url_.fragment_ = std::string();
@@ -261,7 +262,7 @@ UrlParser::Step UrlParser::path_or_authority_state() {
 // https://url.spec.whatwg.org/#relative-state
 UrlParser::Step UrlParser::relative_state() {
   // 2.
-  url_.scheme_ = base_->scheme_;
+  set_scheme(base_->scheme_);
   // 3-4. A slash goes on to the authority or an absolute path.
   if (is_slash()) {
     state_ = UrlParserState::RelativeSlash;

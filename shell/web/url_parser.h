@@ -52,14 +52,19 @@ class UrlParser {
   Step fragment_state();
 
   // The code point at the pointer as a byte, or kEof.
-  int c() const;
+  int c() const {
+    if (pointer_ < 0 || static_cast<std::size_t>(pointer_) >= input_.size()) return kEof;
+    return static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]);
+  }
   // https://url.spec.whatwg.org/#remaining
   std::string_view remaining() const;
   bool remaining_starts_with(std::string_view prefix) const {
     return remaining().starts_with(prefix);
   }
   std::string_view from_pointer() const;
-  bool is_special() const { return url_.is_special(); }
+  bool is_special() const { return special_; }
+  // Sets url's scheme, keeping is_special() in step with it.
+  void set_scheme(std::string scheme);
   // c is "/", or "\" in a special URL.
   bool is_slash() const { return c() == '/' || (is_special() && c() == '\\'); }
   // c ends the authority or host: EOF, "/", "?", "#", or "\" in a special URL.
@@ -77,6 +82,7 @@ class UrlParser {
   bool at_sign_seen_ = false;
   bool inside_brackets_ = false;
   bool password_token_seen_ = false;
+  bool special_ = false;
   std::ptrdiff_t pointer_ = 0;
 };
 

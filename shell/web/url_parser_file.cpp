@@ -7,7 +7,7 @@ namespace shell::web {
 // https://url.spec.whatwg.org/#file-state
 UrlParser::Step UrlParser::file_state() {
   // 1-2.
-  url_.scheme_ = "file";
+  set_scheme("file");
   url_.host_ = Host{};
   // 3. "file:/" and "file:\".
   if (c() == '/' || c() == '\\') {

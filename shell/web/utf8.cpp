@@ -85,6 +85,7 @@ std::string utf8_encode(std::u32string_view code_points) {
 }
 
 std::string utf8_sanitize(std::string_view bytes) {
+  if (is_ascii(bytes)) return std::string(bytes);
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
