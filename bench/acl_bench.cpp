@@ -21,15 +21,17 @@ std::unique_ptr<shell::CapabilityRegistry> make_registry(bool with_test_address)
   return registry;
 }
 
-// range(0): 0 = two grants per command, 1 = four; range(1): 0 local page, 1 remote page.
+// A local page with two grants per command, then with four; a page of the added origin, which
+// only the fourth grant (a remote pattern test) admits.
 void resolve_granted(benchmark::State& state) {
-  const auto registry = make_registry(state.range(0) == 1);
+  const bool four_grants = state.range(0) != 0;
+  const auto registry = make_registry(four_grants);
   const auto page = registry->classify(state.range(1) == 0 ? "https://dealer.pellary.in/orders"
                                                            : "http://localhost:5173/orders?id=7");
   for (auto _ : state)
     benchmark::DoNotOptimize(registry->resolve("plugin:window|title", "main", "main", page));
 }
-BENCHMARK(resolve_granted)->ArgsProduct({{0, 1}, {0, 1}});
+BENCHMARK(resolve_granted)->Args({0, 0})->Args({1, 0})->Args({1, 1});
 
 // A known command from a window it is not granted to: every grant is tested and fails.
 void resolve_refused(benchmark::State& state) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "config/app_url.h"
+#include "config/fatal_parse.h"
 #include "shell/acl/capability_registry.h"
+#include "shell/web/semver.h"
 
 namespace config {
 namespace {
@@ -102,6 +104,13 @@ TEST(AppContextTest, PageCommandsOfTheMainWindow) {
     EXPECT_EQ(grants.has_value(), c.admitted) << c.command << " " << c.window << " " << c.page;
   }
   EXPECT_FALSE(registry->has_app_manifest());
+}
+
+TEST(AppContextDeathTest, BuiltInValueThatDoesNotParseStopsTheProcess) {
+  EXPECT_DEATH((void)unwrap_built_in(shell::web::Url::parse("https://dealer.pellary.in:99999/")),
+               "built-in value failed to parse: ");
+  EXPECT_DEATH((void)unwrap_built_in(shell::web::SemVer::parse("1.0")),
+               "built-in value failed to parse: ");
 }
 
 }  // namespace
