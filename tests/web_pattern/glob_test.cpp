@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace shell::web {
@@ -12,6 +13,10 @@ struct GlobCase {
   const char* text;
   bool matches;
 };
+
+void PrintTo(const GlobCase& c, std::ostream* out) {
+  *out << c.pattern << " vs " << c.text << (c.matches ? " matches" : " does not match");
+}
 
 class GlobMatch : public testing::TestWithParam<GlobCase> {};
 

@@ -72,6 +72,10 @@ struct PageCase {
   bool matches;
 };
 
+void PrintTo(const PageCase& c, std::ostream* out) {
+  *out << c.pattern << " vs " << c.page << (c.matches ? " matches" : " does not match");
+}
+
 class RemoteOriginMatch : public testing::TestWithParam<PageCase> {};
 
 TEST_P(RemoteOriginMatch, PageAddressAgainstWidenedPattern) {

@@ -17,14 +17,19 @@ namespace {
 using nlohmann::json;
 
 // Case index -> why it fails with this engine.
+const char* const kEmptyOptionalGroup =
+    "\"(.*)?\" at the end: the engine lets the optional group take the empty match, ECMAScript "
+    "refuses an iteration that matches empty and leaves the group undefined";
 #ifdef _WIN32
-const std::map<int, std::string> kKnownFailures = {};
-#else
 const std::map<int, std::string> kKnownFailures = {
-    {329,
-     "\"(.*)?\" at the end: ICU lets the optional group take the empty match, ECMAScript "
-     "refuses an iteration that matches empty and leaves the group undefined"},
+    {329, kEmptyOptionalGroup},
+    {352, "std::wregex has no set subtraction \"--\" in brackets"},
+    {353, "std::wregex has no set intersection \"&&\" in brackets"},
+    {366, "std::wregex has no named groups \"(?<x>...)\""},
+    {367, "std::wregex has no named groups \"(?<x>...)\""},
 };
+#else
+const std::map<int, std::string> kKnownFailures = {{329, kEmptyOptionalGroup}};
 #endif
 
 // The data holds lone UTF-16 surrogates, which page scripts turn into U+FFFD when they convert
