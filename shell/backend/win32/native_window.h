@@ -1,0 +1,74 @@
+// A top-level Win32 window with the shell's window operations, in physical pixels.
+#pragma once
+
+#include <windows.h>
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "shell/backend/backend.h"
+#include "shell/backend/win32/win32_handle.h"
+
+namespace shell::win32 {
+
+// What the window procedure needs; lives as long as the window object.
+struct WindowCore;
+
+// The window without its web view: evaluating a script is an error and the current address is
+// the one it was created with. The web-view window builds on it.
+class NativeWindow : public BackendWindow {
+ public:
+  // Creates the window hidden, sized to `spec.inner_size` at its monitor's scale; `show_as_built`
+  // then shows it when the spec asks for a visible window (maximized when it asks for that).
+  static std::expected<std::unique_ptr<NativeWindow>, Error> create(const WebviewWindowSpec& spec,
+                                                                    WindowCallbacks callbacks);
+  ~NativeWindow() override;
+
+  void show_as_built();
+  HWND handle() const;
+
+  std::expected<std::string, Error> title() const override;
+  std::expected<PhysicalSize, Error> inner_size() const override;
+  std::expected<PhysicalSize, Error> outer_size() const override;
+  std::expected<PhysicalPosition, Error> inner_position() const override;
+  std::expected<PhysicalPosition, Error> outer_position() const override;
+  std::expected<double, Error> scale_factor() const override;
+  std::expected<bool, Error> is_maximized() const override;
+  std::expected<bool, Error> is_minimized() const override;
+  std::expected<bool, Error> is_visible() const override;
+  std::expected<bool, Error> is_decorated() const override;
+  std::expected<bool, Error> is_fullscreen() const override;
+  std::expected<bool, Error> is_focused() const override;
+  std::expected<bool, Error> is_resizable() const override;
+  std::expected<bool, Error> is_always_on_top() const override;
+  std::expected<std::optional<Monitor>, Error> current_monitor() const override;
+
+  std::expected<void, Error> set_inner_size(PhysicalSize size) override;
+  std::expected<void, Error> set_outer_position(PhysicalPosition position) override;
+  std::expected<void, Error> set_decorations(bool decorated) override;
+  std::expected<void, Error> set_fullscreen(bool fullscreen) override;
+  std::expected<void, Error> maximize() override;
+  std::expected<void, Error> unmaximize() override;
+  std::expected<void, Error> minimize() override;
+  std::expected<void, Error> unminimize() override;
+  std::expected<void, Error> show() override;
+  std::expected<void, Error> hide() override;
+  std::expected<void, Error> set_focus() override;
+  std::expected<void, Error> destroy() override;
+
+  std::expected<void, Error> evaluate_script(const std::string& script) override;
+  std::string current_address() const override;
+
+ private:
+  explicit NativeWindow(std::unique_ptr<WindowCore> core);
+  std::expected<HWND, Error> live_handle() const;
+
+  std::unique_ptr<WindowCore> core_;
+};
+
+// An icon handle made from RGBA pixels.
+std::expected<OwnedIcon, Error> icon_from_rgba(const IconImage& image);
+
+}  // namespace shell::win32
