@@ -39,13 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto url = Url::parse(input, &base_url())) {
     check_round_trip(*url, input, "parse against a base");
   }
-  // State overrides must only succeed or fail.
-  for (const UrlParserState state :
-       {UrlParserState::SchemeStart, UrlParserState::Host, UrlParserState::Hostname,
-        UrlParserState::Port, UrlParserState::PathStart, UrlParserState::Query,
-        UrlParserState::Fragment}) {
+  // State overrides, from every state, must only succeed or fail.
+  for (int state = 0; state <= static_cast<int>(UrlParserState::Fragment); ++state) {
     Url url = base_url();
-    (void)Url::parse_with_state_override(input, url, state);
+    (void)Url::parse_with_state_override(input, url, static_cast<UrlParserState>(state));
+    Url empty;
+    (void)Url::parse_with_state_override(input, empty, static_cast<UrlParserState>(state));
   }
   return 0;
 }

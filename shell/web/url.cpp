@@ -55,12 +55,7 @@ std::expected<Url, UrlError> Url::parse(std::string_view input, const Url* base)
 std::expected<void, UrlError> Url::parse_with_state_override(std::string_view input, Url& url,
                                                              UrlParserState state_override) {
   const std::string cleaned = clean_input(input, false);
-  // The parser may change the URL before it fails; the caller's copy changes only on success.
-  Url working = url;
-  auto result = UrlParser(cleaned, nullptr, working, state_override).run();
-  if (!result) return std::unexpected(result.error());
-  url = std::move(working);
-  return {};
+  return UrlParser(cleaned, nullptr, url, state_override).run();
 }
 
 // https://url.spec.whatwg.org/#concept-url-serializer

@@ -73,9 +73,10 @@ class Url {
   static std::expected<Url, UrlError> parse(std::string_view input, const Url* base = nullptr);
 
   // https://url.spec.whatwg.org/#concept-basic-url-parser with `url` and a state override.
-  // On failure `url` is left as it was and the error is returned. Where the standard "returns"
-  // without failing (e.g. a scheme override that would switch between special and not special),
-  // the result is success and `url` keeps what the parser left in it. The input is not trimmed.
+  // Like the standard, it changes `url` in place and may have changed it when it fails (e.g.
+  // the host override sets the host before a bad port fails); failure returns the error. Where
+  // the standard "returns" without failing (e.g. a scheme override that would switch between
+  // special and not special), the result is success. The input is not trimmed.
   static std::expected<void, UrlError> parse_with_state_override(std::string_view input, Url& url,
                                                                  UrlParserState state_override);
 

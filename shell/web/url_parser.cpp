@@ -261,6 +261,8 @@ UrlParser::Step UrlParser::path_or_authority_state() {
 
 // https://url.spec.whatwg.org/#relative-state
 UrlParser::Step UrlParser::relative_state() {
+  // Only reachable without a base through a state override.
+  if (base_ == nullptr) return std::unexpected(UrlError{"relative URL without a base"});
   // 2.
   set_scheme(base_->scheme_);
   // 3-4. A slash goes on to the authority or an absolute path.
@@ -302,6 +304,7 @@ UrlParser::Step UrlParser::relative_slash_state() {
     return Flow::Continue;
   }
   // 3. An absolute path on the base's authority.
+  if (base_ == nullptr) return std::unexpected(UrlError{"relative URL without a base"});
   url_.username_ = base_->username_;
   url_.password_ = base_->password_;
   url_.host_ = base_->host_;

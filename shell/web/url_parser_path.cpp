@@ -92,6 +92,8 @@ UrlParser::Step UrlParser::path_state() {
 
 // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
 UrlParser::Step UrlParser::opaque_path_state() {
+  // An override may start here on a URL without an opaque path; it gets an empty one.
+  if (!url_.has_opaque_path()) url_.path_ = std::string();
   std::string& path = std::get<std::string>(url_.path_);
   if (c() == '?') {
     // 1.
