@@ -96,7 +96,8 @@
       try {
         entry.handler({ event: message.event, id: entry.id, payload: message.payload });
       } catch (error) {
-        setTimeout(function () { throw error; });
+        // Reported on its own, after the other listeners have run.
+        if (typeof setTimeout === "function") setTimeout(function () { throw error; });
       }
     });
   }

@@ -1,0 +1,184 @@
+// The shell's page scripts run in JavaScriptCore (no display, no web view) against a small stand-in
+// for the page: a message handler that answers like the shell, window listeners and a URL parser
+// that only reads the scheme.
+#include <jsc/jsc.h>
+
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/bridge/command_bridge.h"
+#include "shell/events.h"
+#include "shell/page_scripts.h"
+
+extern const std::string_view shell_page_script_opener_click;
+
+namespace shell {
+namespace {
+
+constexpr const char* kPage = R"JS(
+var window = globalThis;
+var posted = [];
+var answers = {};  // command name -> reply object; default: ok with null
+window.webkit = { messageHandlers: { shellIpc: { postMessage: function (body) {
+  var call = JSON.parse(body);
+  posted.push(call);
+  var answer = answers[call.cmd] || { ok: true, value: null };
+  return Promise.resolve(JSON.stringify(Object.assign({ id: call.id }, answer)));
+} } } };
+var windowListeners = [];
+window.addEventListener = function (type, listener, capture) {
+  windowListeners.push({ type: type, listener: listener, capture: !!capture });
+};
+function URL(text) {
+  var scheme = /^([a-zA-Z][a-zA-Z0-9+.-]*:)/.exec(text);
+  if (!scheme) throw new TypeError("Invalid URL");
+  this.protocol = scheme[1].toLowerCase();
+  this.href = text;
+}
+)JS";
+
+class PageScripts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    context_ = jsc_context_new();
+    run(kPage);
+    run(bridge_page_script("0123456789abcdef0123456789abcdef"));
+    for (std::string_view script : page_api_scripts()) run(std::string(script));
+  }
+  void TearDown() override { g_object_unref(context_); }
+
+  // Evaluates `code`; a thrown exception fails the test. Pending promise jobs run before return.
+  std::string run(const std::string& code) {
+    JSCValue* value =
+        jsc_context_evaluate(context_, code.c_str(), static_cast<gssize>(code.size()));
+    if (JSCException* exception = jsc_context_get_exception(context_)) {
+      ADD_FAILURE() << jsc_exception_report(exception);
+      jsc_context_clear_exception(context_);
+    }
+    char* text = jsc_value_to_string(value);
+    std::string result = text ? text : "";
+    g_free(text);
+    g_object_unref(value);
+    return result;
+  }
+
+  JSCContext* context_ = nullptr;
+};
+
+TEST_F(PageScripts, InvokePostsTheKeyAndSettlesWithTheReply) {
+  run(R"JS(
+    var outcome = [];
+    answers["plugin:app|version"] = { ok: true, value: "1.0.0" };
+    answers["plugin:tray|new"] = { ok: false, error: "plugin tray not found" };
+    __SHELL__.app.getVersion().then(function (v) { outcome.push("ok:" + v); });
+    __SHELL__.core.invoke("plugin:tray|new").catch(function (e) { outcome.push("err:" + e); });
+  )JS");
+  EXPECT_EQ(run("JSON.stringify(outcome)"), R"(["ok:1.0.0","err:plugin tray not found"])");
+  EXPECT_EQ(
+      run("JSON.stringify(posted[0])"),
+      R"({"cmd":"plugin:app|version","args":{},"key":"0123456789abcdef0123456789abcdef","id":1})");
+}
+
+TEST_F(PageScripts, ListenersGetEventsInOrderAndOneThatThrowsStopsNone) {
+  run(R"JS(
+    var log = [];
+    var nextId = 1;
+    answers["plugin:event|listen"] = undefined;
+    window.webkit.messageHandlers.shellIpc.postMessage = function (body) {
+      var call = JSON.parse(body);
+      posted.push(call);
+      var value = call.cmd === "plugin:event|listen" ? nextId++ : null;
+      return Promise.resolve(JSON.stringify({ id: call.id, ok: true, value: value }));
+    };
+    var stopSecond;
+    __SHELL__.event.listen("deep-link://new-url", function (e) { log.push("first:" + e.payload); });
+    __SHELL__.event.listen("deep-link://new-url", function () { throw new Error("page bug"); });
+    __SHELL__.event.listen("deep-link://new-url", function (e) { log.push("third:" + e.payload[0]); })
+        .then(function (unlisten) { stopSecond = unlisten; });
+    __SHELL__.deepLink.onOpenUrl(function (links) { log.push("links:" + links.length); });
+  )JS");
+  run(event_dispatch_script("deep-link://new-url", {"in.pellary.dealer://auth?code=1"}));
+  EXPECT_EQ(
+      run("JSON.stringify(log)"),
+      R"(["first:in.pellary.dealer://auth?code=1","third:in.pellary.dealer://auth?code=1","links:1"])");
+  run("stopSecond(); log = [];");
+  run(event_dispatch_script("deep-link://new-url", {"x"}));
+  EXPECT_EQ(run("JSON.stringify(log)"), R"(["first:x","links:1"])");
+  EXPECT_EQ(run("posted[posted.length - 1].cmd"), "plugin:event|unlisten");
+}
+
+TEST_F(PageScripts, GlobalApiHasItsMembersAndFacilityMembersCannotBeReplaced) {
+  EXPECT_EQ(run("Object.keys(__SHELL__).join(',')"),
+            "app,core,dpi,event,image,menu,mocks,path,tray,webview,webviewWindow,window,deepLink,"
+            "opener,windowState");
+  run("__SHELL__.opener = 1; window.__SHELL__ = 2; window.__SHELL_IPC__ = 3;");
+  EXPECT_EQ(run("typeof __SHELL__.opener.openUrl + typeof __SHELL_IPC__.invoke"),
+            "functionfunction");
+  // Injected again into the same document, the scripts change nothing.
+  for (std::string_view script : page_api_scripts()) run(std::string(script));
+  EXPECT_EQ(run("Object.keys(__SHELL__).length"), "15");
+}
+
+struct Click {
+  std::string name;
+  std::string anchors;  // JS array of {href, target} on the composed path, innermost first
+  std::string event;    // JS object with button, modifiers, defaultPrevented
+  bool opens;
+};
+
+void PrintTo(const Click& click, std::ostream* out) {
+  *out << click.name;
+}
+
+class OpenerClick : public PageScripts, public ::testing::WithParamInterface<Click> {};
+
+TEST_P(OpenerClick, SendsOnlyNewTabLinksToTheOpener) {
+  run(std::string(shell_page_script_opener_click));
+  const Click& click = GetParam();
+  run("var path = " + click.anchors +
+      ".map(function (a) { return Object.assign({ nodeName: a.nodeName || 'A' }, a); });"
+      "var prevented = false;"
+      "var event = Object.assign({ button: 0, defaultPrevented: false,"
+      "  composedPath: function () { return path.concat([{ nodeName: 'BODY' }]); },"
+      "  preventDefault: function () { prevented = true; } }, " +
+      click.event +
+      ");"
+      "windowListeners.filter(function (l) { return l.type === 'click' && !l.capture; })"
+      "  .forEach(function (l) { l.listener(event); });");
+  if (click.opens) {
+    EXPECT_EQ(run("prevented"), "true");
+    EXPECT_EQ(run("posted.length + ' ' + posted[0].cmd + ' ' + posted[0].args.url"),
+              "1 plugin:opener|open_url " +
+                  run("path.filter(function (a) { return a.nodeName === 'A'; })[0].href"));
+  } else {
+    EXPECT_EQ(run("prevented + ' ' + posted.length"), "false 0");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenerClick,
+    ::testing::Values(
+        Click{"blank_https", "[{href: 'https://other.example/', target: '_blank'}]", "{}", true},
+        Click{"blank_mailto", "[{href: 'mailto:a@b.c', target: '_blank'}]", "{}", true},
+        Click{"ctrl_same_host", "[{href: 'https://dealer.example/x', target: ''}]",
+              "{ctrlKey: true}", true},
+        Click{"shift", "[{href: 'http://dealer.example/x', target: ''}]", "{shiftKey: true}", true},
+        Click{"plain_link", "[{href: 'https://dealer.example/x', target: ''}]", "{}", false},
+        Click{"meta", "[{href: 'https://x.example/', target: '_blank'}]", "{metaKey: true}", false},
+        Click{"alt", "[{href: 'https://x.example/', target: '_blank'}]", "{altKey: true}", false},
+        Click{"middle_button", "[{href: 'https://x.example/', target: '_blank'}]", "{button: 1}",
+              false},
+        Click{"already_cancelled", "[{href: 'https://x.example/', target: '_blank'}]",
+              "{defaultPrevented: true}", false},
+        Click{"ftp", "[{href: 'ftp://x.example/', target: '_blank'}]", "{}", false},
+        Click{"javascript", "[{href: 'javascript:alert(1)', target: '_blank'}]", "{}", false},
+        Click{"first_anchor_without_href",
+              "[{href: '', target: '_blank'}, {href: 'https://x.example/', target: '_blank'}]",
+              "{}", false},
+        Click{"span_inside_anchor", "[{nodeName: 'SPAN'}, {href: 'tel:+4912', target: '_blank'}]",
+              "{}", true}));
+
+}  // namespace
+}  // namespace shell
