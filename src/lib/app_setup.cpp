@@ -4,6 +4,8 @@
 
 #include "config/app_context.h"
 #include "config/app_url.h"
+#include "shell/fatal.h"
+#include "shell/plugins/deep_link/deep_link.h"
 #include "src/lib/desktop_page_script.h"
 #include "src/lib/environment.h"
 #include "src/lib/navigation_guard.h"
@@ -34,7 +36,9 @@ shell::WebviewWindowSpec main_window_spec(const shell::AppHandle& app,
 
 std::expected<void, shell::Error> app_setup(const shell::AppHandle& app) {
   // 1. Link registration is repaired at every start; failing it must not keep the window shut.
-  // TODO deep-link register_all_schemes
+  const shell::deep_link::DeepLinkFacility* deep_link = shell::deep_link::find(app);
+  if (deep_link == nullptr) shell::fail_fast("the deep-link facility is not set up");
+  (void)deep_link->register_all_schemes(app);
 
   // 2-3. The address: PELLARY_URL verbatim when set (an empty value is an error), else built in.
   auto address = choose_app_address(environment_text("PELLARY_URL"));

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "shell/plugins/opener/opener.h"
+
 namespace app {
 namespace {
 
@@ -46,7 +48,7 @@ bool navigation_guard(const shell::AppHandle& app, const shell::web::Url& app_ad
       return true;
     case NavigationVerdict::HandToSystem:
       // Opening outside links is not essential: a failure leaves the window where it is.
-      (void)app.backend().open_with_default_handler(target.href());  // TODO opener open step
+      (void)shell::opener::open_url(app, target.href());
       return false;
     case NavigationVerdict::Cancel:
       return false;

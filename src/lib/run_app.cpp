@@ -7,6 +7,8 @@
 #include "config/app_context.h"
 #include "shell/builder.h"
 #include "shell/fatal.h"
+#include "shell/plugins/deep_link/deep_link.h"
+#include "shell/plugins/opener/opener.h"
 #include "shell/plugins/single_instance/single_instance.h"
 #include "src/lib/app_setup.h"
 #include "src/lib/stack_thread.h"
@@ -41,7 +43,8 @@ void run_app() {
   // SLOT single-instance: `on_second_instance` comes with the single-instance hand-over.
   builder.add_facility(std::make_unique<shell::SingleInstanceFacility>(
       [](const shell::AppHandle&, std::vector<std::string>, std::string) {}));
-  // SLOT deep-link, opener: the facilities land with the shell's plugins.
+  builder.add_facility(shell::deep_link::make_facility());
+  builder.add_facility(shell::opener::make_facility());
   // SLOT window-state: flags 63, ".window-state.json", nothing excluded, no filter, no label map.
   builder.setup(app_setup);
 

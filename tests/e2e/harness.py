@@ -68,8 +68,15 @@ class Origin:
                 length = int(self.headers.get("Content-Length") or 0)
                 origin.handle(self, self.rfile.read(length))
 
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.server.daemon_threads = True
+        class Server(http.server.ThreadingHTTPServer):
+            daemon_threads = True
+
+            def handle_error(self, request, client_address):
+                # A page that navigates away drops its open requests; that is no fault here.
+                if not isinstance(sys.exc_info()[1], ConnectionError):
+                    super().handle_error(request, client_address)
+
+        self.server = Server(("127.0.0.1", 0), Handler)
         self.port = self.server.server_address[1]
         self.base = f"http://{host_name}:{self.port}"
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -109,7 +116,11 @@ class Origin:
                 job = self.jobs.get(timeout=1.0)
             except queue.Empty:
                 return self.reply(request, 204)
-            return self.reply(request, 200, json.dumps(job).encode(), "application/json")
+            try:
+                return self.reply(request, 200, json.dumps(job).encode(), "application/json")
+            except ConnectionError:
+                self.jobs.put(job)  # the page went away meanwhile: the next one takes it
+                raise
         if url.path == "/control/result":
             result = json.loads(body or b"{}")
             with self.lock:
@@ -338,8 +349,8 @@ class Session:
         except FileNotFoundError:
             return []
 
-    def wait_opened(self, address):
-        wait_until(f"xdg-open {address}", lambda: address in self.opened())
+    def wait_opened(self, address, timeout=5.0):
+        wait_until(f"xdg-open {address}", lambda: address in self.opened(), timeout)
 
 
 def stop_group(process, grace=3.0):
@@ -381,6 +392,8 @@ class Checks:
             step()
         except E2eError as error:
             self.check(name, False, str(error))
+        else:
+            self.check(name, True)
 
     def finish(self):
         print(f"{self.passed} passed, {len(self.failed)} failed")

@@ -146,7 +146,7 @@ def scenario(program, checks):
                      repr(lines))
 
         # Last: a same-host link navigates the window.
-        s.run_js("clickLink({href: 'second.html'}); return true;")
+        s.run_js("setTimeout(() => clickLink({href: 'second.html'}), 50); return true;")
         checks.attempt("same host navigates", lambda: s.wait_for_page("/second.html"))
         checks.equal("the next page has the class too",
                      s.run_js("return document.documentElement.className;"), "is-desktop-app")

@@ -16,7 +16,8 @@ def scenario(program, checks):
         app, other = s.app.base, s.other.base
 
         def navigate(script):
-            s.run_js(script + "; return true;")
+            # Later, so the answer leaves the page before a navigation that may unload it.
+            s.run_js("setTimeout(() => { %s; }, 50); return true;" % script)
 
         # Each row: how the page leaves, the address handed to the system (None: nothing).
         navigations = [

@@ -1,8 +1,15 @@
 // Lets the test run scripts in this page through the page's own origin: it fetches one job at
 // a time from /control/next and posts what it returned (or threw) to /control/result.
 (function () {
-  var post = function (path, value) {
-    return fetch(path, { method: 'POST', body: JSON.stringify(value) });
+  // A request cut off by a navigation that the shell cancelled is sent again.
+  var post = function (path, value, tries) {
+    tries = tries === undefined ? 3 : tries;
+    return fetch(path, { method: 'POST', body: JSON.stringify(value) }).catch(function (e) {
+      if (tries <= 1) throw e;
+      return new Promise(function (resolve) { setTimeout(resolve, 100); }).then(function () {
+        return post(path, value, tries - 1);
+      });
+    });
   };
 
   // Every click that reaches the window in the bubbling phase, after the desktop scripts had
