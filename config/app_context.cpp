@@ -5,7 +5,7 @@
 #include "config/access_table.h"
 #include "config/app_url.h"
 #include "config/fatal_parse.h"
-#include "config/page_api_scripts.h"
+#include "shell/page_scripts.h"
 #include "config/permission_catalogue.h"
 #include "shell/web/semver.h"
 #include "shell/web/url.h"
@@ -63,7 +63,7 @@ shell::AppContext build_app_context(shell::AssetStore assets, const IconLoader& 
   context.permission_catalogue = build_permission_catalogue();
   context.access_table = build_access_table(context.permission_catalogue);
   context.has_app_manifest = false;
-  context.page_api_scripts = page_api_scripts();
+  context.page_api_scripts = shell::page_api_scripts();
   return context;
 }
 
