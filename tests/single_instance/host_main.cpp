@@ -1,6 +1,7 @@
-// A launch of a shell application on the in-memory backend with the "single-instance" facility
-// first and a facility after it: it becomes the running instance, or hands itself over and exits
-// during its set-up.
+// A launch of a shell application with the "single-instance" facility first and a facility after
+// it: it becomes the running instance, or hands itself over and exits during its set-up. Linux
+// runs it on the in-memory backend (no display needed); Windows on the Win32 message loop, which
+// the message window needs.
 //   SI_IDENTIFIER  identifier that names the instance (default "in.pellary.dealer.desktop")
 //   SI_RECORD      file that gets one JSON line per hand-over received
 //   SI_TRACE       file that gets a line each time the facility after "single-instance" is set up
@@ -18,7 +19,9 @@
 
 #include "shell/builder.h"
 #include "shell/plugins/single_instance/single_instance.h"
+#ifndef _WIN32
 #include "tests/support/memory_backend.h"
+#endif
 
 namespace {
 
@@ -41,8 +44,17 @@ class TraceFacility final : public shell::Facility {
 
 int main() {
   const std::thread::id main_thread = std::this_thread::get_id();
+#ifdef _WIN32
+  auto platform = shell::make_platform_backend({});
+  if (!platform) {
+    std::fprintf(stderr, "%s\n", platform.error().debug().c_str());
+    return 2;
+  }
+  std::unique_ptr<shell::Backend> backend = std::move(*platform);
+#else
   auto backend = std::make_unique<shell::testing::MemoryBackend>();
   backend->wait_when_idle = true;
+#endif
   shell::AppContext context;
   context.config.identifier = env_or("SI_IDENTIFIER", "in.pellary.dealer.desktop");
 
