@@ -21,6 +21,9 @@ void AppState::tear_down() {
   std::vector<std::unique_ptr<Window>> closing = std::move(windows);
   windows.clear();
   closing.clear();
+  closing = std::move(closed_windows);
+  closed_windows.clear();
+  closing.clear();
   std::vector<std::unique_ptr<Facility>> stopping;
   {
     std::lock_guard lock(facilities_mutex);

@@ -84,9 +84,15 @@ void on_window_event(const std::shared_ptr<AppState>& state, const std::string& 
     for (Facility* facility : facilities_snapshot(*state))
       facility->on_window_event(app, *window, destroyed);
   }
-  std::shared_ptr<Window> closing = take_window(*state, label);
   // The backend is inside a callback of this very window: release it on a later turn.
-  state->backend->post([closing]() mutable { closing.reset(); });
+  state->closed_windows.push_back(take_window(*state, label));
+  std::weak_ptr<AppState> weak = state;
+  state->backend->post([weak] {
+    if (auto locked = weak.lock()) {
+      std::vector<std::unique_ptr<Window>> closing = std::move(locked->closed_windows);
+      locked->closed_windows.clear();
+    }
+  });
   if (state->windows.empty()) state->backend->quit(0);
 }
 

@@ -32,6 +32,8 @@ struct AppState {
   std::vector<std::unique_ptr<Facility>> facilities;
 
   std::vector<std::unique_ptr<Window>> windows;  // in creation order
+  // Windows taken out of the application whose native windows go on the loop's next turn.
+  std::vector<std::unique_ptr<Window>> closed_windows;
   PageEvents events;
   std::string invoke_key;  // secret of this run; only the shell's own page script knows it
   SetupHook setup;

@@ -176,6 +176,15 @@ std::expected<void, Error> MemoryWindow::evaluate_script(const std::string& scri
   return {};
 }
 
+MemoryBackend::~MemoryBackend() {
+  // Queued tasks may own windows, which tell this backend when they go.
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(tasks_);
+  }
+}
+
 int MemoryBackend::run(std::function<void()> on_ready) {
   {
     std::lock_guard lock(mutex_);

@@ -110,6 +110,8 @@ class MemoryBackend : public Backend {
  public:
   static constexpr int kIdleExitCode = -1000;
 
+  ~MemoryBackend() override;
+
   int run(std::function<void()> on_ready) override;
   void quit(int exit_code) override;
   void post(std::function<void()> task) override;
