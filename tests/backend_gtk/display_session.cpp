@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,17 +17,16 @@ namespace backend_test {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& arguments, int keep_fd = -1) {
+pid_t spawn(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (keep_fd < 0) {
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-    }
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test process
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
@@ -43,7 +43,8 @@ class Session {
     ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
     ::setenv("NO_AT_BRIDGE", "1", 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // No session bus: nothing is autolaunched, and the file manager call falls back at once.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     start_x_server();
     start_window_manager();
     auto backend = shell::make_platform_backend({"in.pellary.backend-test"});
@@ -70,8 +71,7 @@ class Session {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
     x_server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0",
-                       "1920x1080x24", "-nolisten", "tcp"},
-                      pipe_fds[1]);
+                       "1920x1080x24", "-nolisten", "tcp"});
     ::close(pipe_fds[1]);
     std::string number;
     char c = 0;

@@ -1,0 +1,145 @@
+// Scheme registration files: the desktop entry's Exec survives any program path, and the user's
+// mimeapps.list keeps every line but ours.
+#include "shell/backend/gtk/scheme_registration.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using shell::gtk::desktop_exec_argument;
+using shell::gtk::mimeapps_with_default;
+using shell::gtk::register_scheme_handler;
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// What a desktop environment runs: the key file's string value, field codes expanded, then split
+// by the quoting rules.
+std::vector<std::string> exec_as_launched(const std::string& entry, const std::string& link) {
+  GKeyFile* keys = g_key_file_new();
+  EXPECT_TRUE(
+      g_key_file_load_from_data(keys, entry.data(), entry.size(), G_KEY_FILE_NONE, nullptr));
+  gchar* exec = g_key_file_get_string(keys, "Desktop Entry", "Exec", nullptr);
+  g_key_file_free(keys);
+  std::string expanded;
+  for (const char* c = exec; c && *c; ++c) {
+    if (*c == '%' && c[1] == '%') {
+      expanded += '%';
+      ++c;
+    } else if (*c == '%' && c[1] == 'u') {
+      expanded += "'" + link + "'";
+      ++c;
+    } else {
+      expanded += *c;
+    }
+  }
+  g_free(exec);
+  gchar** argv = nullptr;
+  EXPECT_TRUE(g_shell_parse_argv(expanded.c_str(), nullptr, &argv, nullptr)) << expanded;
+  std::vector<std::string> arguments;
+  for (gchar** a = argv; a && *a; ++a) arguments.emplace_back(*a);
+  g_strfreev(argv);
+  return arguments;
+}
+
+TEST(SchemeRegistrationTest, ExecRunsTheProgramWhateverItsPath) {
+  for (const std::string program :
+       {"/opt/pellary/pellary", "/home/a b/Pellary App/pellary", "/tmp/it's \"quoted\"/p",
+        "/tmp/back\\slash/$HOME/`id`/100%u/p", "/tmp/tab\there/p"}) {
+    const std::string entry = shell::gtk::scheme_desktop_entry(program, "in.pellary.dealer", "id");
+    EXPECT_EQ(exec_as_launched(entry, "in.pellary.dealer://open?x=1"),
+              (std::vector<std::string>{program, "in.pellary.dealer://open?x=1"}))
+        << desktop_exec_argument(program);
+  }
+}
+
+struct MimeappsCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+TEST(SchemeRegistrationTest, MimeappsListKeepsEveryOtherLine) {
+  const std::string ours = "x-scheme-handler/app=app-app.desktop";
+  const MimeappsCase cases[] = {
+      {"empty file", "", "[Default Applications]\n" + ours + "\n"},
+      {"section missing", "[Added Associations]\ntext/plain=editor.desktop;\n",
+       "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n" + ours +
+           "\n"},
+      {"key added after the section's last line",
+       "[Default Applications]\ntext/html=browser.desktop\n\n[Removed Associations]\nx=y\n",
+       "[Default Applications]\ntext/html=browser.desktop\n" + ours +
+           "\n\n[Removed Associations]\nx=y\n"},
+      {"old value replaced in place, repeats dropped, comments and other sections kept",
+       "# mine\n[Default Applications]\nx-scheme-handler/app = old.desktop\ntext/html=b.desktop\n"
+       "x-scheme-handler/app=older.desktop\n[Added Associations]\n"
+       "x-scheme-handler/app=other.desktop;\n",
+       "# mine\n[Default Applications]\n" + ours +
+           "\ntext/html=b.desktop\n[Added Associations]\nx-scheme-handler/app=other.desktop;\n"},
+      {"similar keys untouched", "[Default Applications]\nx-scheme-handler/apps=a.desktop\n",
+       "[Default Applications]\nx-scheme-handler/apps=a.desktop\n" + ours + "\n"},
+      {"no final line break", "[Default Applications]\ntext/html=b.desktop",
+       "[Default Applications]\ntext/html=b.desktop\n" + ours + "\n"},
+  };
+  for (const MimeappsCase& test : cases) {
+    EXPECT_EQ(mimeapps_with_default(test.before, "x-scheme-handler/app", "app-app.desktop"),
+              test.after)
+        << test.name;
+  }
+}
+
+class SchemeFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/scheme-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  std::filesystem::path root_;
+};
+
+TEST_F(SchemeFilesTest, WritesTheEntryAndPointsTheSchemeAtIt) {
+  std::filesystem::create_directories(root_ / "config");
+  std::ofstream(root_ / "config" / "mimeapps.list")
+      << "[Default Applications]\ntext/html=firefox.desktop\n";
+  for (int start = 0; start < 2; ++start) {  // every start rewrites the same files
+    ASSERT_TRUE(register_scheme_handler(root_ / "data", root_ / "config", "/opt/p/pellary",
+                                        "in.pellary.dealer", "in.pellary.dealer.desktop"));
+  }
+  EXPECT_EQ(
+      read_file(root_ / "data/applications/in.pellary.dealer.desktop-in.pellary.dealer.desktop"),
+      "[Desktop Entry]\nType=Application\nName=Pellary\nExec=\"/opt/p/pellary\" %u\n"
+      "MimeType=x-scheme-handler/in.pellary.dealer;\nNoDisplay=true\n"
+      "Icon=in.pellary.dealer.desktop\n");
+  EXPECT_EQ(
+      read_file(root_ / "config/mimeapps.list"),
+      "[Default Applications]\ntext/html=firefox.desktop\n"
+      "x-scheme-handler/in.pellary.dealer=in.pellary.dealer.desktop-in.pellary.dealer.desktop\n");
+  // Nothing left behind from the atomic replacement.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ / "config"), {}), 1);
+}
+
+TEST_F(SchemeFilesTest, RefusesWhatCannotBeWrittenSafely) {
+  EXPECT_FALSE(register_scheme_handler(root_ / "data", root_ / "config", "/p", "", "id"));
+  EXPECT_FALSE(register_scheme_handler(root_ / "data", root_ / "config", "/p", "bad scheme", "id"));
+  EXPECT_FALSE(register_scheme_handler(root_ / "data", root_ / "config", "/p", "app", "../id"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "data"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "config"));
+
+  // A mimeapps.list that cannot be read is never replaced by one without its lines.
+  std::filesystem::create_directories(root_ / "config" / "mimeapps.list");
+  EXPECT_FALSE(register_scheme_handler(root_ / "data", root_ / "config", "/p", "app", "id"));
+  EXPECT_TRUE(std::filesystem::is_directory(root_ / "config" / "mimeapps.list"));
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Window operations and their events, in physical pixels, under a real window manager (openbox).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "display_session.h"
+#include "loopback_server.h"
+#include "shell/backend/backend.h"
+
+namespace {
+
+using backend_test::display_backend;
+using backend_test::pump_until;
+using backend_test::run_tool;
+using Kind = shell::WindowEvent::Kind;
+
+class WindowOpsTest : public ::testing::Test {
+ protected:
+  void open(shell::WebviewWindowSpec spec) {
+    spec.label = "main";
+    spec.address = "about:blank";
+    if (spec.title.empty()) spec.title = "ops-" + std::to_string(++serial_);
+    title_ = spec.title;
+    auto created = display_backend().create_window(
+        spec, {[this](const shell::WindowEvent& event) { events_.push_back(event); }, {}});
+    ASSERT_TRUE(created) << created.error().debug();
+    window_ = std::move(*created);
+    ASSERT_TRUE(pump_until([&] { return has_event(Kind::Resized); }));
+  }
+
+  bool has_event(Kind kind) const {
+    return std::ranges::any_of(events_, [&](const auto& event) { return event.kind == kind; });
+  }
+  bool inner_size_is(std::uint32_t width, std::uint32_t height) const {
+    auto size = window_->inner_size();
+    return size && *size == shell::PhysicalSize{width, height};
+  }
+  bool query(std::expected<bool, shell::Error> (shell::BackendWindow::*question)() const) const {
+    auto answer = (window_.get()->*question)();
+    return answer && *answer;
+  }
+
+  static inline int serial_ = 0;
+  std::string title_;
+  std::vector<shell::WindowEvent> events_;
+  std::unique_ptr<shell::BackendWindow> window_;
+};
+
+TEST_F(WindowOpsTest, SizeAndPositionRoundTripWithTheirEvents) {
+  open({});
+  ASSERT_TRUE(window_->set_inner_size({640, 480}));
+  ASSERT_TRUE(pump_until([&] { return inner_size_is(640, 480); }));
+  EXPECT_TRUE(pump_until([&] {
+    return std::ranges::any_of(events_, [](const auto& event) {
+      return event.kind == Kind::Resized && event.size == shell::PhysicalSize{640, 480};
+    });
+  }));
+
+  ASSERT_TRUE(window_->set_outer_position({120, 90}));
+  ASSERT_TRUE(pump_until([&] {
+    auto position = window_->outer_position();
+    return position && *position == shell::PhysicalPosition{120, 90};
+  }));
+  EXPECT_TRUE(pump_until([&] {
+    return std::ranges::any_of(events_, [](const auto& event) {
+      return event.kind == Kind::Moved && event.position == shell::PhysicalPosition{120, 90};
+    });
+  }));
+  // The frame surrounds the inner area.
+  auto inner = window_->inner_position();
+  auto outer_size = window_->outer_size();
+  ASSERT_TRUE(inner && outer_size);
+  EXPECT_GE(inner->x, 120);
+  EXPECT_GT(inner->y, 90);
+  EXPECT_GE(outer_size->width, 640u);
+  EXPECT_GT(outer_size->height, 480u);
+}
+
+TEST_F(WindowOpsTest, MaximizedAtCreationRestoresToTheGivenInnerSize) {
+  shell::WebviewWindowSpec spec;
+  spec.inner_size = {1000, 700};
+  spec.maximized = true;
+  open(spec);
+  auto fills_screen = [&] {
+    auto size = window_->inner_size();
+    return size && size->width > 1800 && size->height > 900;
+  };
+  ASSERT_TRUE(pump_until([&] { return query(&shell::BackendWindow::is_maximized); }));
+  ASSERT_TRUE(pump_until(fills_screen));
+
+  ASSERT_TRUE(window_->unmaximize());
+  EXPECT_TRUE(pump_until([&] { return inner_size_is(1000, 700); }));
+  EXPECT_TRUE(pump_until([&] { return !query(&shell::BackendWindow::is_maximized); }));
+  ASSERT_TRUE(window_->maximize());
+  EXPECT_TRUE(pump_until(fills_screen));
+}
+
+TEST_F(WindowOpsTest, MinimumInnerSizeHolds) {
+  shell::WebviewWindowSpec spec;
+  spec.inner_size = {800, 600};
+  spec.min_inner_size = shell::LogicalSize{500, 400};
+  open(spec);
+  ASSERT_TRUE(window_->set_inner_size({300, 200}));
+  backend_test::pump_for(std::chrono::milliseconds(500));
+  auto size = window_->inner_size();
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, (shell::PhysicalSize{500, 400}));
+}
+
+TEST_F(WindowOpsTest, MinimizeAndUnminimize) {
+  open({});
+  ASSERT_TRUE(window_->minimize());
+  ASSERT_TRUE(pump_until([&] { return query(&shell::BackendWindow::is_minimized); }));
+  ASSERT_TRUE(window_->unminimize());
+  EXPECT_TRUE(pump_until([&] { return !query(&shell::BackendWindow::is_minimized); }));
+}
+
+TEST_F(WindowOpsTest, VisibilityDecorationsAndFullscreen) {
+  shell::WebviewWindowSpec spec;
+  spec.visible = false;
+  spec.title = "hidden-at-start";
+  auto created = display_backend().create_window(spec, {});
+  ASSERT_TRUE(created);
+  window_ = std::move(*created);
+  EXPECT_FALSE(query(&shell::BackendWindow::is_visible));
+  // Known before the window is shown, for restoring a saved state.
+  EXPECT_TRUE(window_->outer_position());
+  ASSERT_TRUE(window_->show());
+  EXPECT_TRUE(query(&shell::BackendWindow::is_visible));
+
+  EXPECT_TRUE(query(&shell::BackendWindow::is_decorated));
+  ASSERT_TRUE(window_->set_decorations(false));
+  EXPECT_FALSE(query(&shell::BackendWindow::is_decorated));
+
+  ASSERT_TRUE(window_->set_fullscreen(true));
+  ASSERT_TRUE(pump_until([&] { return query(&shell::BackendWindow::is_fullscreen); }));
+  EXPECT_TRUE(pump_until([&] { return inner_size_is(1920, 1080); }));
+  ASSERT_TRUE(window_->set_fullscreen(false));
+  EXPECT_TRUE(pump_until([&] { return !query(&shell::BackendWindow::is_fullscreen); }));
+
+  ASSERT_TRUE(window_->hide());
+  EXPECT_FALSE(query(&shell::BackendWindow::is_visible));
+  EXPECT_EQ(window_->title().value_or(""), "hidden-at-start");
+}
+
+TEST_F(WindowOpsTest, CloseRequestIsReportedAndDestroyEndsTheWindow) {
+  open({});
+  ASSERT_TRUE(pump_until([&] {
+    return run_tool({"wmctrl", "-l"}).find(title_) != std::string::npos;
+  }));
+  run_tool({"wmctrl", "-c", title_});
+  ASSERT_TRUE(pump_until([&] { return has_event(Kind::CloseRequested); }));
+  // The window stays until the shell decides.
+  EXPECT_TRUE(window_->is_visible());
+  EXPECT_FALSE(has_event(Kind::Destroyed));
+
+  ASSERT_TRUE(window_->destroy());
+  EXPECT_TRUE(has_event(Kind::Destroyed));
+  EXPECT_FALSE(window_->inner_size());
+  EXPECT_FALSE(window_->destroy());
+}
+
+TEST_F(WindowOpsTest, FocusIsReported) {
+  open({});
+  ASSERT_TRUE(window_->set_focus());
+  EXPECT_TRUE(pump_until([&] { return query(&shell::BackendWindow::is_focused); }));
+  EXPECT_TRUE(has_event(Kind::Focused));
+}
+
+TEST_F(WindowOpsTest, MonitorsInPhysicalPixels) {
+  open({});
+  auto monitors = display_backend().monitors();
+  ASSERT_EQ(monitors.size(), 1u);
+  EXPECT_EQ(monitors[0].size, (shell::PhysicalSize{1920, 1080}));
+  EXPECT_EQ(monitors[0].position, (shell::PhysicalPosition{0, 0}));
+  EXPECT_EQ(monitors[0].scale_factor, 1.0);
+  auto primary = display_backend().primary_monitor();
+  ASSERT_TRUE(primary);
+  EXPECT_EQ(primary->size, monitors[0].size);
+  auto current = window_->current_monitor();
+  ASSERT_TRUE(current && *current);
+  EXPECT_EQ((*current)->size, monitors[0].size);
+
+  run_tool({"xdotool", "mousemove", "300", "200"});
+  EXPECT_TRUE(pump_until([&] {
+    return display_backend().cursor_position() == shell::PhysicalPosition{300, 200};
+  }));
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <utility>
+
 #include "shell/backend/backend.h"
 #include "shell/backend/gtk/child_process.h"
 #include "shell/backend/gtk/file_manager.h"
@@ -38,11 +40,13 @@ class GtkBackend final : public Backend {
   explicit GtkBackend(BackendSettings settings) : settings_(std::move(settings)) {}
 
   int run(std::function<void()> on_ready) override {
-    if (quit_requested_) return exit_code_;
+    // A quit before the loop started ends it before it runs anything.
+    if (std::exchange(quit_requested_, false)) return exit_code_;
     loop_ = MainLoopHandle(g_main_loop_new(nullptr, FALSE));
     gtk::post_to_main_loop(std::move(on_ready));
     g_main_loop_run(loop_.get());
     loop_.reset();
+    quit_requested_ = false;
     return exit_code_;
   }
 
