@@ -14,6 +14,13 @@
 
 extern const std::string_view shell_page_script_opener_click;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The engine keeps allocations of its own until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libjavascriptcoregtk\n";
+}
+#endif
+
 namespace shell {
 namespace {
 
@@ -42,7 +49,9 @@ function URL(text) {
 class PageScripts : public ::testing::Test {
  protected:
   void SetUp() override {
-    context_ = jsc_context_new();
+    // One engine for the whole run, never torn down: its teardown is not ours to test.
+    static JSCVirtualMachine* const engine = jsc_virtual_machine_new();
+    context_ = jsc_context_new_with_virtual_machine(engine);
     run(kPage);
     run(bridge_page_script("0123456789abcdef0123456789abcdef"));
     for (std::string_view script : page_api_scripts()) run(std::string(script));
