@@ -12,6 +12,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -202,6 +203,10 @@ struct BadPeerCase {
   bool answered;
 };
 
+void PrintTo(const BadPeerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class BadPeer : public testing::TestWithParam<BadPeerCase> {};
 
 // Sends `bytes`, closes the sending side, and tells whether the one-byte answer came.
@@ -282,6 +287,10 @@ struct FolderCase {
   uid_t uid_offset;  // checked against the owner id plus this
   bool accepted;
 };
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PrivateFolder : public testing::TestWithParam<FolderCase> {};
 

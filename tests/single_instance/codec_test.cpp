@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct DecodeCase {
   std::string data;
   std::optional<si::Handover> expected;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DecodeHandover : public testing::TestWithParam<DecodeCase> {};
 
@@ -87,6 +92,10 @@ struct Utf16Case {
   std::u16string units;
   std::string utf8;
 };
+
+void PrintTo(const Utf16Case& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Utf8FromUtf16 : public testing::TestWithParam<Utf16Case> {};
 
