@@ -11,6 +11,7 @@
 #include "shell/plugins/opener/opener.h"
 #include "shell/plugins/single_instance/single_instance.h"
 #include "src/lib/app_setup.h"
+#include "src/lib/on_second_instance.h"
 #include "src/lib/stack_thread.h"
 
 namespace app {
@@ -40,9 +41,7 @@ void program_main() {
 
 void run_app() {
   shell::Builder builder;
-  // SLOT single-instance: `on_second_instance` comes with the single-instance hand-over.
-  builder.add_facility(std::make_unique<shell::SingleInstanceFacility>(
-      [](const shell::AppHandle&, std::vector<std::string>, std::string) {}));
+  builder.add_facility(std::make_unique<shell::SingleInstanceFacility>(on_second_instance));
   builder.add_facility(shell::deep_link::make_facility());
   builder.add_facility(shell::opener::make_facility());
   // SLOT window-state: flags 63, ".window-state.json", nothing excluded, no filter, no label map.

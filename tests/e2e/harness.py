@@ -253,7 +253,7 @@ class Session:
         return False
 
     def dump_logs(self):
-        for name in ("pellary", "Xvfb", "openbox"):
+        for name in ("pellary", "pellary-later", "Xvfb", "openbox"):
             path = os.path.join(getattr(self, "root", ""), name + ".log")
             if os.path.exists(path):
                 with open(path, "rb") as f:
@@ -270,6 +270,14 @@ class Session:
         env.update(extra_env or {})
         self.app_process = self._spawn("pellary", [self.program, *args], env=env)
         return self.app_process
+
+    def launch_again(self, args=(), timeout=WAIT):
+        """Starts a later launch beside the running program; returns its exit code."""
+        later = self._spawn("pellary-later", [self.program, *args], env=dict(self.env))
+        try:
+            return later.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise E2eError("the later launch did not end")
 
     def program_output(self):
         with open(os.path.join(self.root, "pellary.log"), "rb") as f:

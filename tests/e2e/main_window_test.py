@@ -10,6 +10,7 @@ import time
 from harness import Session, main, wait_until
 
 SIGN_IN = "in.pellary.dealer://auth?code=e2e-start"
+LATER_SIGN_IN = "in.pellary.dealer://auth?code=e2e-later"
 SCHEME_HANDLER = "x-scheme-handler/in.pellary.dealer"
 
 
@@ -144,6 +145,19 @@ def scenario(program, checks):
         checks.check("mimeapps.list points the scheme at the entry",
                      any(line == SCHEME_HANDLER + "=" + (handlers or ["?"])[0] for line in lines),
                      repr(lines))
+
+        # A later launch with a sign-in link hands it to the running window and ends.
+        s.run_js("window.links = [];"
+                 " PELLARY_DESKTOP.onLink(link => links.push(link));"
+                 " PELLARY_DESKTOP.onLink(link => { links.push('again ' + link); throw 1; });"
+                 " return true;")
+        checks.equal("a later launch ends with exit code 0", s.launch_again([LATER_SIGN_IN]), 0)
+        checks.attempt("onLink delivers the link to each callback", lambda: wait_until(
+            "the links", lambda: s.run_js("return links;") == [LATER_SIGN_IN,
+                                                              "again " + LATER_SIGN_IN], 5))
+        checks.equal("the later link is the current one", s.invoke("plugin:deep-link|get_current"),
+                     ("ok", [LATER_SIGN_IN]))
+        checks.equal("still one window titled Pellary", len(s.windows_named("^Pellary$")), 1)
 
         # Last: a same-host link navigates the window.
         s.run_js("setTimeout(() => clickLink({href: 'second.html'}), 50); return true;")
