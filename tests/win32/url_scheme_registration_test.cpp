@@ -94,6 +94,8 @@ DWORD run_program(const std::wstring& program, const std::wstring& arguments) {
   return code;
 }
 
+// Wine 8 reports the module path without the "\\?\" even then; on Windows this is the case
+// that dropping the prefix is for.
 TEST(UrlSchemeRegistration, TheBackendRegistersTheRunningProgramWithoutExtendedPrefix) {
   const std::wstring program = sibling_program(L"scheme_registration_host.exe");
   for (const std::wstring& started_as : {program, L"\\\\?\\" + program}) {

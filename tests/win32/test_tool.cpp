@@ -1,0 +1,82 @@
+// Helps the start-up tests from the Windows side:
+//   test_tool dialog-texts TITLE   waits up to 20 s for a top-level window titled TITLE, then
+//   prints
+//                                  "class|text" for it and for each window inside it.
+//   test_tool start-extended PATH  starts PATH through its "\\?\" form with no arguments, waits,
+//                                  and prints the exit code in hexadecimal.
+//   test_tool make-volatile-key KEY  creates KEY below HKEY_CURRENT_USER as a volatile key.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shell/backend/win32/utf16.h"
+
+namespace {
+
+std::string window_line(HWND window) {
+  wchar_t class_name[256] = {};
+  ::GetClassNameW(window, class_name, 256);
+  std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return shell::win32::to_utf8(class_name) + "|" + shell::win32::to_utf8(text);
+}
+
+BOOL CALLBACK print_child(HWND child, LPARAM) {
+  std::printf("%s\n", window_line(child).c_str());
+  return TRUE;
+}
+
+int dialog_texts(const std::wstring& title) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (HWND dialog = ::FindWindowW(nullptr, title.c_str())) {
+      std::printf("%s\n", window_line(dialog).c_str());
+      ::EnumChildWindows(dialog, &print_child, 0);
+      return 0;
+    }
+    ::Sleep(100);
+  }
+  return 1;
+}
+
+int start_extended(const std::wstring& path) {
+  const std::wstring extended = L"\\\\?\\" + path;
+  std::wstring command_line = L"\"" + path + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(extended.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
+    return 2;
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  std::printf("0x%08lx\n", static_cast<unsigned long>(code));
+  return 0;
+}
+
+int make_volatile_key(const std::wstring& path) {
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    return 1;
+  }
+  ::RegCloseKey(key);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 64;
+  const std::string command = argv[1];
+  const std::wstring argument = shell::win32::to_utf16(argv[2]);
+  if (command == "dialog-texts") return dialog_texts(argument);
+  if (command == "start-extended") return start_extended(argument);
+  if (command == "make-volatile-key") return make_volatile_key(argument);
+  return 64;
+}
