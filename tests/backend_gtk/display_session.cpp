@@ -82,9 +82,14 @@ class Session {
   }
 
   void start_window_manager() {
+    // Generous: test processes start in parallel on a busy machine. An openbox that quit early
+    // is started again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     window_manager_ = spawn({"openbox", "--sm-disable"});
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    while (std::chrono::steady_clock::now() < deadline) {
       if (std::system("wmctrl -m >/dev/null 2>&1") == 0) return;
+      if (::waitpid(window_manager_, nullptr, WNOHANG) == window_manager_)
+        window_manager_ = spawn({"openbox", "--sm-disable"});
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     throw std::runtime_error("openbox did not start");
