@@ -155,3 +155,64 @@ TEST(WindowSpecTest, UntrustworthyOriginIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether any file below `folder` holds `bytes`.
+bool folder_holds(const std::filesystem::path& folder, const std::string& bytes) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+    if (!entry.is_regular_file(error)) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    if (content.str().find(bytes) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(WebDataTest, CookiesAndStorageSurviveTheNextStart) {
+  backend_test::LoopbackServer server;
+  const std::string report = "window.webkit.messageHandlers.shellIpc.postMessage";
+  server.route("/sign-in",
+               backend_test::html("<script>document.cookie = 'session=abc; max-age=3600';"
+                                  "localStorage.setItem('user', 'dealer');" +
+                                  report + "('signed in');</script>"));
+  server.route("/check", backend_test::html("<script>" + report +
+                                            "(document.cookie + '|' + "
+                                            "localStorage.getItem('user'));</script>"));
+  auto open = [&](shell::Backend& backend, const std::string& path, std::string& body) {
+    shell::WebviewWindowSpec spec;
+    spec.label = "main";
+    spec.address = server.url(path);
+    return backend.create_window(
+        spec, {{}, [&](shell::PageMessage message, shell::PageReply) { body = message.body; }});
+  };
+
+  std::string first;
+  auto signed_in = open(display_backend(), "/sign-in", first);
+  ASSERT_TRUE(signed_in);
+  ASSERT_TRUE(pump_until([&] { return first == "signed in"; }));
+  signed_in->reset();
+  // WebKit writes storage to disk a little later; a real next start comes later still.
+  const auto data = private_home() / "data/in.pellary.backend-test";
+  ASSERT_TRUE(pump_until([&] {
+    return folder_holds(data, "session") &&
+           (folder_holds(data, "dealer") ||
+            folder_holds(data, std::string("d\0e\0a\0l\0e\0r\0", 12)));
+  }));
+
+  // A second backend with the same identifier stands for the next start of the program.
+  auto next_start = shell::make_platform_backend({"in.pellary.backend-test"});
+  ASSERT_TRUE(next_start);
+  std::string second;
+  auto checked = open(**next_start, "/check", second);
+  ASSERT_TRUE(checked);
+  ASSERT_TRUE(pump_until([&] { return !second.empty(); }));
+  EXPECT_EQ(second, "session=abc|dealer");
+  // Kept in the data folder named by the identifier.
+  EXPECT_TRUE(
+      std::filesystem::exists(private_home() / "data/in.pellary.backend-test/cookies.sqlite"));
+}
+
+}  // namespace
