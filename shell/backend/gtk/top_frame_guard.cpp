@@ -16,6 +16,15 @@ bool is_web_scheme(const std::string& scheme) {
   return scheme == "http" || scheme == "https";
 }
 
+bool is_trusted(const WindowState& state, const web::Url& url) {
+  const std::string origin = url.origin().serialize();
+  for (const std::string& trusted : state.spec.trusted_origins) {
+    auto trusted_url = web::Url::parse(trusted);
+    if (trusted_url && trusted_url->origin().serialize() == origin) return true;
+  }
+  return false;
+}
+
 bool ask_handler(WindowState& state, const std::string& address) {
   if (!state.spec.on_navigation) return true;
   auto url = web::Url::parse(address);
@@ -57,10 +66,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string address = uri ? uri : "";
   const bool redirect = webkit_navigation_action_is_redirect(action);
-  if (redirect) state->redirect_target = address;
-
   auto url = web::Url::parse(address);
   const bool web_address = url && is_web_scheme(url->scheme());
+  // The failed load names the address before the redirect; only a target that the filter blocks
+  // can be the one asked about (this also keeps most frame redirects out).
+  if (redirect && web_address && !is_trusted(*state, *url)) state->redirect_target = address;
+
   // Web addresses are the filter's; while an exempted load runs, its redirects are asked here.
   if (web_address && !state->guard_in_policy && !(state->exemption_running && redirect))
     return FALSE;
