@@ -10,6 +10,7 @@
 #include "shell/plugins/deep_link/deep_link.h"
 #include "shell/plugins/opener/opener.h"
 #include "shell/plugins/single_instance/single_instance.h"
+#include "shell/plugins/window_state/window_state.h"
 #include "src/lib/app_setup.h"
 #include "src/lib/on_second_instance.h"
 #include "src/lib/stack_thread.h"
@@ -44,7 +45,8 @@ void run_app() {
   builder.add_facility(std::make_unique<shell::SingleInstanceFacility>(on_second_instance));
   builder.add_facility(shell::deep_link::make_facility());
   builder.add_facility(shell::opener::make_facility());
-  // SLOT window-state: flags 63, ".window-state.json", nothing excluded, no filter, no label map.
+  // Flags 63, ".window-state.json", nothing excluded, no filter, no label map.
+  builder.add_facility(shell::window_state::make_facility());
   builder.setup(app_setup);
 
   auto built = std::move(builder).build(build_context_on_worker_thread());
