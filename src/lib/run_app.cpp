@@ -45,8 +45,11 @@ void run_app() {
   builder.add_facility(std::make_unique<shell::SingleInstanceFacility>(on_second_instance));
   builder.add_facility(shell::deep_link::make_facility());
   builder.add_facility(shell::opener::make_facility());
-  // Flags 63, ".window-state.json", nothing excluded, no filter, no label map.
-  builder.add_facility(shell::window_state::make_facility());
+  // Every state flag, every window tracked and restored, labels used as keys unchanged.
+  builder.add_facility(shell::window_state::make_facility({.flags = shell::window_state::ALL,
+                                                           .file_name = ".window-state.json",
+                                                           .untracked_windows = {},
+                                                           .not_restored_windows = {}}));
   builder.setup(app_setup);
 
   auto built = std::move(builder).build(build_context_on_worker_thread());
