@@ -7,6 +7,24 @@
 
 namespace shell::web {
 
+namespace {
+
+// Nested quantifiers such as "(?:.*)*" (which "**" in a pattern gives) can backtrack for ages on
+// an input that does not match. ICU stops after this many of its steps (some milliseconds each)
+// and the input then counts as not matching.
+constexpr std::int32_t kMatchTimeLimit = 200;
+
+std::unique_ptr<icu::RegexMatcher> make_matcher(const icu::RegexPattern& pattern,
+                                                const icu::UnicodeString& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+  if (U_FAILURE(status) || !matcher) return nullptr;
+  matcher->setTimeLimit(kMatchTimeLimit, status);
+  return matcher;
+}
+
+}  // namespace
+
 class Regex::Engine {
  public:
   explicit Engine(std::unique_ptr<icu::RegexPattern> pattern) : pattern_(std::move(pattern)) {}
@@ -38,8 +56,8 @@ std::optional<std::vector<std::optional<std::string>>> Regex::match(std::string_
       icu::StringPiece(input.data(), static_cast<std::int32_t>(input.size())));
   UErrorCode status = U_ZERO_ERROR;
   // A matcher holds the match state, so each call makes its own; the pattern is shared.
-  std::unique_ptr<icu::RegexMatcher> matcher(engine_->pattern().matcher(text, status));
-  if (U_FAILURE(status) || !matcher || !matcher->matches(status) || U_FAILURE(status)) {
+  const auto matcher = make_matcher(engine_->pattern(), text);
+  if (!matcher || !matcher->matches(status) || U_FAILURE(status)) {
     return std::nullopt;
   }
   std::vector<std::optional<std::string>> groups;
@@ -62,8 +80,8 @@ bool Regex::matches(std::string_view input) const {
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
       icu::StringPiece(input.data(), static_cast<std::int32_t>(input.size())));
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::RegexMatcher> matcher(engine_->pattern().matcher(text, status));
-  return U_SUCCESS(status) && matcher && matcher->matches(status) && U_SUCCESS(status);
+  const auto matcher = make_matcher(engine_->pattern(), text);
+  return matcher && matcher->matches(status) && U_SUCCESS(status);
 }
 
 }  // namespace shell::web

@@ -6,12 +6,17 @@
 //   auto init = parse_constructor_string("https://dealer.pellary.in/*");  // components as written
 //   if (!init->search || init->search->empty()) init->search = "*";       // widen what was left
 //   if (!init->hash || init->hash->empty()) init->hash = "*";             // out or empty
+//   if (!init->pathname || init->pathname->empty() || *init->pathname == "/") {
+//     init->pathname = "*";                                                // any path
+//   }
 //   auto pattern = UrlPattern::create(*init);                             // compile
 //   bool allowed = pattern->test(page_url);                               // a shell::web::Url
 //
 // A component that is absent from the init compiles as "*" (except that a constructor string
 // fills in the components before the one it ends in, see parse_constructor_string). Copies of a
 // UrlPattern share the compiled form, which is immutable: testing from several threads is safe.
+// A component pattern of "*" or of plain text is matched without the regex engine, so testing an
+// origin pattern like the one above costs a few string compares.
 #pragma once
 
 #include <expected>

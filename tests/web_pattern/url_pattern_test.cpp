@@ -141,6 +141,17 @@ TEST(UrlPatternTest, AddressesThatDoNotParseMatchNothing) {
   EXPECT_TRUE(pattern->test("/path", "https://example.com/"));
 }
 
+#ifndef _WIN32
+// "**" nests two unbounded quantifiers; an input that does not match must end in "no match"
+// rather than in a backtracking run without end.
+TEST(UrlPatternTest, NestedWildcardsGiveUpOnInputsThatDoNotMatch) {
+  const auto pattern = UrlPattern::create("https://h/a**x");
+  ASSERT_TRUE(pattern) << pattern.error().text();
+  EXPECT_TRUE(pattern->test("https://h/abcx"));
+  EXPECT_FALSE(pattern->test("https://h/" + std::string(40, 'a') + "y"));
+}
+#endif
+
 TEST(UrlPatternTest, CopiesShareThePatternAcrossThreads) {
   std::optional<UrlPattern> original = widened("http://localhost:5173/*");
   const UrlPattern copy = *original;
