@@ -146,8 +146,9 @@ TEST_F(WindowState, AppliesASavedStateStepByStep) {
   start();
   MemoryWindow& main = open("main");
   EXPECT_THAT(main.operations,
-              ElementsAre("set_decorations", "set_outer_position", "set_inner_size",
+              ElementsAre("set_decorations", "unmaximize", "set_outer_position", "set_inner_size",
                           "set_fullscreen", "show", "set_focus"));
+  EXPECT_FALSE(main.state.maximized);
   EXPECT_EQ(main.state.outer_position, (PhysicalPosition{300, 200}));
   EXPECT_EQ(main.state.inner_size, (PhysicalSize{1000, 700}));
   EXPECT_FALSE(main.state.decorated);
@@ -161,8 +162,8 @@ TEST_F(WindowState, AMaximizedStateGoesToItsEarlierPlaceThenMaximizes) {
   start();
   MemoryWindow& main = open("main", false);
   EXPECT_THAT(main.operations,
-              ElementsAre("set_decorations", "set_outer_position", "set_inner_size", "maximize",
-                          "set_fullscreen", "show", "set_focus"));
+              ElementsAre("set_decorations", "unmaximize", "set_outer_position", "set_inner_size",
+                          "maximize", "set_fullscreen", "show", "set_focus"));
   EXPECT_EQ(main.state.outer_position, (PhysicalPosition{310, 220}));
   EXPECT_TRUE(main.state.maximized);
 }
@@ -206,7 +207,7 @@ struct FollowCase {
   SavedState expected;  // from {1000, 700, 10, 20, 1, 2, ...}
 };
 
-TEST_F(WindowState, MaximizedAndMinimizedWindowsKeepTheirGeometry) {
+TEST_F(WindowState, WhatIsNotAMoveOrResizeOfANormalWindowIsNotFollowed) {
   const std::vector<FollowCase> cases = {
       {"resize while maximized",
        true,
@@ -229,6 +230,11 @@ TEST_F(WindowState, MaximizedAndMinimizedWindowsKeepTheirGeometry) {
        false,
        {WindowEvent::Kind::Moved, {}, {0, 0}},
        {1000, 700, 0, 0, 10, 20, false, true, true, false}},
+      {"move to where it is",
+       false,
+       false,
+       {WindowEvent::Kind::Moved, {}, {10, 20}},
+       {1000, 700, 10, 20, 1, 2, false, true, true, false}},
       {"focus",
        false,
        false,
@@ -347,7 +353,7 @@ TEST_F(WindowState, PageCommands) {
   main.state.inner_size = {900, 600};
   main.operations.clear();
   EXPECT_TRUE(invoke("restore_state", {{"label", "main"}, {"flags", SIZE}}).has_value());
-  EXPECT_THAT(main.operations, ElementsAre("set_inner_size"));
+  EXPECT_THAT(main.operations, ElementsAre("unmaximize", "set_inner_size"));
   EXPECT_EQ(main.state.inner_size, (PhysicalSize{1000, 700}));
 
   main.state.inner_size = {1234, 567};

@@ -84,18 +84,19 @@ TEST_F(Rules, AnOffScreenMaximizedStateIsStillMaximized) {
   state.maximized = true;
   state.fullscreen = true;
   ASSERT_TRUE(apply_state(window, state, ALL, {monitor(0, 0, 1920, 1080)}).has_value());
-  EXPECT_THAT(window.operations, ElementsAre("set_decorations", "set_inner_size", "maximize",
-                                             "set_fullscreen", "show", "set_focus"));
+  EXPECT_THAT(window.operations, ElementsAre("set_decorations", "unmaximize", "set_inner_size",
+                                             "maximize", "set_fullscreen", "show", "set_focus"));
 }
 
 TEST_F(Rules, TheFirstFailingStepEndsTheRestore) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"set_decorations", {"set_decorations"}},
-      {"set_outer_position", {"set_decorations", "set_outer_position"}},
-      {"set_inner_size", {"set_decorations", "set_outer_position", "set_inner_size"}},
+      {"unmaximize", {"set_decorations", "unmaximize"}},
+      {"set_outer_position", {"set_decorations", "unmaximize", "set_outer_position"}},
+      {"set_inner_size", {"set_decorations", "unmaximize", "set_outer_position", "set_inner_size"}},
       {"show",
-       {"set_decorations", "set_outer_position", "set_inner_size", "maximize", "set_fullscreen",
-        "show"}},
+       {"set_decorations", "unmaximize", "set_outer_position", "set_inner_size", "maximize",
+        "set_fullscreen", "show"}},
   };
   SavedState state = at(100, 100);
   state.maximized = true;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace shell::window_state {
 namespace {
@@ -61,6 +62,13 @@ std::expected<void, Error> apply_state(BackendWindow& window, const SavedState& 
   if (has(flags, DECORATIONS)) {
     if (auto done = window.set_decorations(state.decorated); !done) return done;
   }
+  // Moving or resizing starts from a normal window. Asked for outright, since a window that is
+  // still to be maximized when first shown does not yet say it is maximized.
+  bool left_maximized = false;
+  auto leave_maximized = [&]() -> std::expected<void, Error> {
+    if (std::exchange(left_maximized, true)) return {};
+    return window.unmaximize();
+  };
   if (has(flags, POSITION)) {
     // Before maximizing, the window goes where it was when it was last un-maximized, so that
     // un-maximizing it later brings it back there.
@@ -68,10 +76,12 @@ std::expected<void, Error> apply_state(BackendWindow& window, const SavedState& 
                                                     : PhysicalPosition{state.x, state.y};
     for (const Monitor& monitor : monitors) {
       if (!corner_on_monitor(state, monitor)) continue;
+      if (auto left = leave_maximized(); !left) return left;
       if (auto done = window.set_outer_position(target); !done) return done;
     }
   }
   if (has(flags, SIZE)) {
+    if (auto left = leave_maximized(); !left) return left;
     if (auto done = window.set_inner_size({state.width, state.height}); !done) return done;
   }
   if (has(flags, MAXIMIZED) && state.maximized) {
@@ -160,6 +170,9 @@ void follow_event(SavedState& state, const BackendWindow& window, const WindowEv
   } else if (event.kind == WindowEvent::Kind::Moved && has(flags, POSITION)) {
     // Recorded while maximized too: prev_x and prev_y then keep where the window was before.
     if (answer_or_false(window.is_minimized())) return;
+    // Some platforms report where a window already is (GTK, after a restore has finished):
+    // that is no move, and must not overwrite the place before the last real one.
+    if (event.position == PhysicalPosition{state.x, state.y}) return;
     state.prev_x = state.x;
     state.prev_y = state.y;
     state.x = event.position.x;

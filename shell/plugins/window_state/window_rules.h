@@ -17,7 +17,8 @@ bool corner_on_monitor(const SavedState& state, const Monitor& monitor);
 
 // Applies `state` step by step (decorations, position, size, maximized, full screen, show and
 // focus), each step only for its flag; the first failing step ends it. The position is applied
-// only when a corner of the saved rectangle lies on one of `monitors`.
+// only when a corner of the saved rectangle lies on one of `monitors`; a window that is moved or
+// resized is un-maximized first.
 std::expected<void, Error> apply_state(BackendWindow& window, const SavedState& state,
                                        StateFlags flags, const std::vector<Monitor>& monitors);
 
@@ -30,7 +31,8 @@ std::expected<SavedState, Error> read_state(const BackendWindow& window, StateFl
 std::expected<void, Error> update_state(SavedState& state, const BackendWindow& window,
                                         StateFlags flags);
 
-// Follows a resize or move of the window; other events change nothing.
+// Follows a resize or move of the window; other events, and a move to where the window already
+// is, change nothing.
 void follow_event(SavedState& state, const BackendWindow& window, const WindowEvent& event,
                   StateFlags flags);
 
