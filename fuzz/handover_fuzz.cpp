@@ -8,6 +8,7 @@
 
 #include "shell/plugins/single_instance/handover.h"
 #include "shell/plugins/single_instance/utf.h"
+#include "shell/process.h"
 
 namespace si = shell::single_instance;
 
@@ -43,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_part(argument, '\0');
   }
 
-  require(si::utf8_from_utf16(si::utf16_from_utf8(bytes)) == text);
+  require(shell::utf8_from_utf16(si::utf16_from_utf8(bytes)) == text);
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "shell/backend/win32/win32_handle.h"
 #include "shell/plugins/single_instance/utf.h"
+#include "shell/process.h"
 
 namespace si = shell::single_instance;
 using shell::win32::OwnedHandle;
@@ -23,7 +24,7 @@ namespace {
 const std::string FFFD = "\xEF\xBF\xBD";
 
 std::string narrow(std::wstring_view text) {
-  return si::utf8_from_utf16(std::u16string(text.begin(), text.end()));
+  return shell::utf8_from_utf16(std::u16string(text.begin(), text.end()));
 }
 std::wstring wide(std::string_view text) {
   const std::u16string units = si::utf16_from_utf8(text);

@@ -8,6 +8,7 @@
 
 #include "shell/plugins/single_instance/handover.h"
 #include "shell/plugins/single_instance/utf.h"
+#include "shell/process.h"
 
 namespace si = shell::single_instance;
 using namespace std::string_literals;
@@ -97,10 +98,11 @@ void PrintTo(const Utf16Case& c, std::ostream* out) {
   *out << c.name;
 }
 
+// How a Windows launch turns its UTF-16 arguments and working directory into hand-over text.
 class Utf8FromUtf16 : public testing::TestWithParam<Utf16Case> {};
 
 TEST_P(Utf8FromUtf16, ReplacesUnpairedSurrogates) {
-  EXPECT_EQ(si::utf8_from_utf16(GetParam().units), GetParam().utf8);
+  EXPECT_EQ(shell::utf8_from_utf16(GetParam().units), GetParam().utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Utf16FromUtf8, RoundTripsEveryLength) {
   const std::u16string units = u"in.pellary.dealer.desktop-siw \u00fc\u20ac\U0001F600";
-  EXPECT_EQ(si::utf16_from_utf8(si::utf8_from_utf16(units)), units);
+  EXPECT_EQ(si::utf16_from_utf8(shell::utf8_from_utf16(units)), units);
   EXPECT_EQ(si::utf16_from_utf8("\xFF"), std::u16string{char16_t{0xFFFD}});
 }
 

@@ -26,13 +26,6 @@ void append_utf8(std::string& out, char32_t code_point) {
   }
 }
 
-bool is_high_surrogate(char16_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool is_low_surrogate(char16_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 }  // namespace
 
 // https://encoding.spec.whatwg.org/#utf-8-decoder
@@ -88,25 +81,6 @@ std::string decode_utf8_lossy(std::string_view bytes) {
     }
   }
   if (needed != 0) append_utf8(out, REPLACEMENT);
-  return out;
-}
-
-std::string utf8_from_utf16(std::u16string_view units) {
-  std::string out;
-  out.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char16_t unit = units[i];
-    if (is_high_surrogate(unit) && i + 1 < units.size() && is_low_surrogate(units[i + 1])) {
-      const char32_t high = unit - 0xD800u;
-      const char32_t low = units[i + 1] - 0xDC00u;
-      append_utf8(out, 0x10000 + ((high << 10) | low));
-      ++i;
-    } else if (is_high_surrogate(unit) || is_low_surrogate(unit)) {
-      append_utf8(out, REPLACEMENT);
-    } else {
-      append_utf8(out, unit);
-    }
-  }
   return out;
 }
 
