@@ -9,6 +9,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -330,5 +331,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FolderCase>& param_info) {
       return std::string(param_info.param.name);
     });
+
+// Where the lock and the socket live: $XDG_RUNTIME_DIR when it is private, else a private folder
+// under /tmp named by the user id.
+TEST(RuntimeFolder, FollowsTheEnvironmentAndRefusesAnOpenFolder) {
+  const char* saved = std::getenv("XDG_RUNTIME_DIR");
+  const std::string restore = saved != nullptr ? saved : "";
+  si_test::TempDir runtime;
+  const auto fallback =
+      std::filesystem::path("/tmp") / ("pellary-runtime-" + std::to_string(::geteuid()));
+
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  EXPECT_EQ(si::private_runtime_folder(), runtime.path());
+  ASSERT_EQ(::chmod(runtime.path().c_str(), 0755), 0);
+  EXPECT_FALSE(si::private_runtime_folder().has_value());
+  ::setenv("XDG_RUNTIME_DIR", "relative/run", 1);
+  EXPECT_EQ(si::private_runtime_folder(), fallback);
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(si::private_runtime_folder(), fallback);
+
+  if (saved != nullptr) ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+}
 
 }  // namespace

@@ -26,9 +26,8 @@ class SocketListener {
   SocketListener(const SocketListener&) = delete;
   SocketListener& operator=(const SocketListener&) = delete;
 
-  struct Shared;
-
  private:
+  struct Shared;  // what the listening thread shares with the tasks it posts
   SocketListener(std::filesystem::path socket_path, UniqueFd socket, UniqueFd stop_event,
                  std::shared_ptr<Shared> shared);
   void serve();
