@@ -5,6 +5,7 @@
 //   test_tool start-extended PATH  starts PATH through its "\\?\" form with no arguments, waits,
 //                                  and prints the exit code in hexadecimal.
 //   test_tool make-volatile-key KEY  creates KEY below HKEY_CURRENT_USER as a volatile key.
+//   test_tool record FILE TEXT     writes TEXT to FILE (a stand-in for a URL handler).
 #include <windows.h>
 
 #include <cstdio>
@@ -69,9 +70,17 @@ int make_volatile_key(const std::wstring& path) {
   return 0;
 }
 
+int record(const char* file, const char* text) {
+  std::FILE* out = std::fopen(file, "wb");
+  if (out == nullptr) return 1;
+  std::fputs(text, out);
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "record") return record(argv[2], argv[3]);
   if (argc != 3) return 64;
   const std::string command = argv[1];
   const std::wstring argument = shell::win32::to_utf16(argv[2]);
