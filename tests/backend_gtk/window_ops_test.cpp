@@ -97,6 +97,41 @@ TEST_F(WindowOpsTest, MaximizedAtCreationRestoresToTheGivenInnerSize) {
   EXPECT_TRUE(pump_until(fills_screen));
 }
 
+TEST_F(WindowOpsTest, RequestedGeometryIsReportedAtOnceWithoutTheStepsOnTheWay) {
+  shell::WebviewWindowSpec spec;
+  spec.inner_size = {1000, 700};
+  spec.maximized = true;
+  open(spec);
+  ASSERT_TRUE(pump_until([&] {
+    auto size = window_->inner_size();
+    return size && size->width > 1800;
+  }));
+  backend_test::pump_for(std::chrono::milliseconds(200));
+  events_.clear();
+
+  // Like a restore of saved state: leaves the maximized state, moves, then resizes.
+  ASSERT_TRUE(window_->set_outer_position({200, 100}));
+  ASSERT_TRUE(window_->set_inner_size({900, 600}));
+  auto reported = [&](Kind kind) {
+    std::vector<shell::WindowEvent> found;
+    for (const auto& event : events_)
+      if (event.kind == kind) found.push_back(event);
+    return found;
+  };
+  ASSERT_EQ(reported(Kind::Moved).size(), 1u);
+  EXPECT_EQ(reported(Kind::Moved)[0].position, (shell::PhysicalPosition{200, 100}));
+  ASSERT_EQ(reported(Kind::Resized).size(), 1u);
+  EXPECT_EQ(reported(Kind::Resized)[0].size, (shell::PhysicalSize{900, 600}));
+
+  ASSERT_TRUE(pump_until([&] {
+    auto position = window_->outer_position();
+    return inner_size_is(900, 600) && position && *position == shell::PhysicalPosition{200, 100};
+  }));
+  backend_test::pump_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(reported(Kind::Moved).size(), 1u);
+  EXPECT_EQ(reported(Kind::Resized).size(), 1u);
+}
+
 TEST_F(WindowOpsTest, MinimumInnerSizeHolds) {
   shell::WebviewWindowSpec spec;
   spec.inner_size = {800, 600};

@@ -53,6 +53,25 @@ void on_destroy(GtkWidget*, gpointer data) {
   state->report({WindowEvent::Kind::Destroyed, {}, {}});
 }
 
+// Whether `now` is news: not the last value, and not a step towards an awaited value.
+template <class Value>
+bool settle(std::optional<WindowState::Awaited<Value>>& awaited, std::optional<Value>& last,
+            const Value& now) {
+  if (awaited) {
+    if (awaited->value == now) {
+      awaited.reset();
+      return false;  // reported when it was requested
+    }
+    if (g_get_monotonic_time() < awaited->until_us) return false;
+    awaited.reset();
+  }
+  const bool changed = last != now;
+  last = now;
+  return changed;
+}
+
+constexpr gint64 kAwaitGeometryUs = 1'000'000;
+
 gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data) {
   auto state = static_cast<WindowState*>(data)->shared_from_this();
   const int scale = gtk_widget_get_scale_factor(widget);
@@ -61,10 +80,8 @@ gboolean on_configure(GtkWidget* widget, GdkEventConfigure* event, gpointer data
   GdkRectangle frame{};
   gdk_window_get_frame_extents(gtk_widget_get_window(widget), &frame);
   PhysicalPosition position{to_physical(frame.x, scale), to_physical(frame.y, scale)};
-  const bool resized = state->last_size != size;
-  const bool moved = state->last_position != position;
-  state->last_size = size;
-  state->last_position = position;
+  const bool resized = settle(state->awaited_size, state->last_size, size);
+  const bool moved = settle(state->awaited_position, state->last_position, position);
   if (resized) state->report({WindowEvent::Kind::Resized, size, {}});
   if (moved && state->window) state->report({WindowEvent::Kind::Moved, {}, position});
   return FALSE;
@@ -259,6 +276,13 @@ class WebviewWindow final : public BackendWindow {
     if (width <= 0 || height <= 0) return std::unexpected(Error("the size must not be empty"));
     if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
     gtk_window_resize(window, width, height);
+    // What the window will be: its minimum size applies.
+    int min_width = 0, min_height = 0;
+    gtk_widget_get_size_request(GTK_WIDGET(state_->web_view.get()), &min_width, &min_height);
+    const PhysicalSize granted =
+        physical_size(std::max(width, min_width), std::max(height, min_height));
+    announce(state_->awaited_size, state_->last_size, granted,
+             WindowEvent{WindowEvent::Kind::Resized, granted, {}});
     return {};
   }
 
@@ -267,7 +291,12 @@ class WebviewWindow final : public BackendWindow {
     if (!window) return std::unexpected(window_gone());
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
     if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
-    gtk_window_move(window, to_logical(position.x, scale), to_logical(position.y, scale));
+    const int x = to_logical(position.x, scale);
+    const int y = to_logical(position.y, scale);
+    gtk_window_move(window, x, y);
+    const PhysicalPosition granted = physical_position(x, y);
+    announce(state_->awaited_position, state_->last_position, granted,
+             WindowEvent{WindowEvent::Kind::Moved, {}, granted});
     return {};
   }
 
@@ -334,6 +363,16 @@ class WebviewWindow final : public BackendWindow {
  private:
   GtkWindow* toplevel() const {
     return state_->window ? GTK_WINDOW(state_->window.get()) : nullptr;
+  }
+
+  template <class Value>
+  void announce(std::optional<WindowState::Awaited<Value>>& awaited, std::optional<Value>& last,
+                const Value& value, const WindowEvent& event) {
+    awaited = WindowState::Awaited<Value>{value, g_get_monotonic_time() + kAwaitGeometryUs};
+    if (last == value) return;
+    last = value;
+    auto keep = state_;
+    keep->report(event);
   }
 
   template <class Operation>

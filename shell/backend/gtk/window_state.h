@@ -61,6 +61,15 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   GdkWindowState window_state_flags = static_cast<GdkWindowState>(0);
   std::optional<PhysicalSize> last_size;
   std::optional<PhysicalPosition> last_position;
+  // A requested geometry, reported when it was asked for (as Windows does) and awaited from the
+  // window manager: the positions and sizes it passes through on the way are not reported.
+  template <class Value>
+  struct Awaited {
+    Value value;
+    gint64 until_us;  // monotonic time; a window manager that never grants it is not waited on
+  };
+  std::optional<Awaited<PhysicalSize>> awaited_size;
+  std::optional<Awaited<PhysicalPosition>> awaited_position;
 
   ~WindowState();
 
