@@ -4,7 +4,8 @@
 #
 # Wine's desktop process belongs to the prefix and stays bound to the display it started on, so
 # the command gets a private copy of the prefix (hard links; the registry files copied) with its
-# own Wine server. Everything started here ends with it.
+# own Wine server. Everything started here ends with it. PELLARY_TEST_DPI, when set, is the
+# display's DPI in that prefix (96 otherwise).
 set -u
 
 base=${WINEPREFIX:-${TMPDIR:-/tmp}/pellary-wineprefix-$(id -u)}
@@ -36,6 +37,11 @@ rm -f "$display_file"
 openbox --sm-disable >/dev/null 2>&1 &
 openbox_pid=$!
 sleep 0.3
+if [ -n "${PELLARY_TEST_DPI:-}" ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$PELLARY_TEST_DPI" /f >/dev/null 2>&1
+  wineserver -k  # the desktop process reads it when it starts
+  wineserver -w
+fi
 
 "$@"
 status=$?
