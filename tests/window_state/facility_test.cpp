@@ -166,6 +166,17 @@ TEST_F(WindowState, AMaximizedStateGoesToItsEarlierPlaceThenMaximizes) {
                           "maximize", "set_fullscreen", "show", "set_focus"));
   EXPECT_EQ(main.state.outer_position, (PhysicalPosition{310, 220}));
   EXPECT_TRUE(main.state.maximized);
+  // Its move to (310, 220) came while the restore was in progress and is not recorded.
+  EXPECT_EQ(cached("main"), (SavedState{1000, 700, 0, 0, 310, 220, true, true, true, false}));
+}
+
+TEST_F(WindowState, SavedHiddenNeitherShowsNorHides) {
+  write_state_file(saved_file("main", {1000, 700, 300, 200, 0, 0, false, false, true, false}));
+  start();
+  MemoryWindow& main = open("main", false);
+  EXPECT_THAT(main.operations, Not(Contains("show")));
+  EXPECT_THAT(main.operations, Not(Contains("set_focus")));
+  EXPECT_THAT(main.operations, Not(Contains("hide")));
 }
 
 TEST_F(WindowState, AnEmptySavedStateCountsAsNone) {
@@ -294,13 +305,15 @@ TEST_F(WindowState, ClosingMaximizedKeepsTheSizeAndPlaceToComeBackTo) {
 }
 
 TEST_F(WindowState, AnEmptySizeNeverReplacesTheStoredOne) {
-  write_state_file(saved_file("main", {1000, 700, 300, 200, 7, 8, false, true, true, false}));
-  start();
-  MemoryWindow& main = open("main", false);
-  main.state.inner_size = {0, 500};
-  main.state.outer_position = {50, 60};
-  main.request_close();
-  EXPECT_EQ(cached("main"), (SavedState{1000, 700, 50, 60, 7, 8, false, true, true, false}));
+  for (const PhysicalSize empty : {PhysicalSize{0, 500}, PhysicalSize{500, 0}}) {
+    write_state_file(saved_file("main", {1000, 700, 300, 200, 7, 8, false, true, true, false}));
+    start();
+    MemoryWindow& main = open("main", false);
+    main.state.inner_size = empty;
+    main.state.outer_position = {50, 60};
+    main.request_close();
+    EXPECT_EQ(cached("main"), (SavedState{1000, 700, 50, 60, 7, 8, false, true, true, false}));
+  }
 }
 
 TEST_F(WindowState, SavingUpdatesOpenWindowsAndKeepsEntriesOfOthers) {
