@@ -100,6 +100,8 @@ def scenario(program, checks):
                          [state[k] for k in ("maximized", "visible", "decorated", "fullscreen")],
                          [True, True, True, False])
             checks.equal("first run: prev_x and prev_y", (state["prev_x"], state["prev_y"]), (0, 0))
+            checks.equal("first run: the size as created", (state["width"], state["height"]),
+                         (1366, 820))
         checks.check("first run: the written form", (read_text(state_file(s)) or "").startswith(
             '{\n  "main": {\n    "width": '), repr(read_text(state_file(s))))
 
@@ -109,6 +111,8 @@ def scenario(program, checks):
             "maximized", lambda: maximized(s, window), timeout=10))
         s._x("wmctrl", "-r", "Pellary", "-b", "remove,maximized_vert,maximized_horz")
         wait_until("un-maximized", lambda: not maximized(s, window), timeout=10)
+        checks.equal("second run: un-maximized to the saved size",
+                     settle(s, window, lambda g: g[2:] == (1366, 820))[2:], (1366, 820))
         s.xdotool("windowmove", window, "230", "140")
         settle(s, window, lambda g: abs(g[0] - 230) < 40 and abs(g[1] - 140) < 60)
         s.xdotool("windowsize", window, "1100", "700")
