@@ -60,6 +60,8 @@ std::vector<LoadCase> load_cases() {
        R"( true, true, true, true]})",
        StateCache{
            {"main", {kU32Max, 0, kI32Min, kI32Max, kI32Min, kI32Max, true, true, true, true}}}},
+      {"minus zero", R"({"main": [-0, -0, -0, 0, 0, 0, false, true, true, false]})",
+       StateCache{{"main", {}}}},
       {"a label given twice keeps its last state",
        R"({"main": [9, 9, 9, 9, 9, 9, true, true, true, true], "main": {)" + kAllKeys + "}}",
        sample},

@@ -33,6 +33,8 @@ struct Scalar {
 };
 
 std::optional<std::uint32_t> as_u32(const Scalar& value) {
+  // "-0" comes as a signed zero.
+  if (value.kind == Scalar::Kind::Signed && value.signed_value == 0) return 0;
   if (value.kind != Scalar::Kind::Unsigned) return std::nullopt;
   if (value.unsigned_value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
   return static_cast<std::uint32_t>(value.unsigned_value);
