@@ -57,6 +57,14 @@ check "the dialog links the download page" contains "$work/dialog" \
 check "the dialog names another user account" contains "$work/dialog" \
   "You may have it installed on another user account, but it is not available for this one."
 check "the dialog has an OK button" grep -q "^Button|OK$" "$work/dialog"
+# Its link opens with the system's handler for https addresses, here a stand-in that records it.
+link_record=$(winepath -w "$work/link")
+wine reg add 'HKCR\https\shell\open\command' /ve /f \
+  /d "\"$(winepath -w "$tool")\" record \"$link_record\" \"%1\"" >/dev/null 2>&1
+[ -n "$dialog" ] && xdotool mousemove --window "$dialog" 100 58 click 1
+for _ in $(seq 100); do [ -s "$work/link" ] && break; sleep 0.1; done
+check "the link opens the download page" equals "$(cat "$work/link" 2>/dev/null)" \
+  "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
 [ -n "$dialog" ] && wmctrl -i -c "$(printf '0x%x' "$dialog")"
 timeout 60 tail --pid="$program_pid" -f /dev/null || kill "$program_pid" 2>/dev/null
 wait "$program_pid"
