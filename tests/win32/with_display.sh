@@ -10,19 +10,30 @@ set -u
 
 base=${WINEPREFIX:-${TMPDIR:-/tmp}/pellary-wineprefix-$(id -u)}
 export WINEDEBUG=${WINEDEBUG:--all}
+mkdir -p "$base"
 (
   flock 9
   if [ ! -f "$base/system.reg" ]; then
-    mkdir -p "$base"
     WINEPREFIX=$base WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
     WINEPREFIX=$base wineserver -w
   fi
-) 9>"$base.lock"
+) 9>"$base/.display-copy.lock"
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/pellary-display-prefix.XXXXXX")
+xvfb_pid=
+openbox_pid=
+clean_up() {
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$prefix"
+}
+trap clean_up EXIT
+trap 'exit 143' TERM INT
 cp -al "$base/." "$prefix/"
 for registry in "$prefix"/*.reg; do cp --remove-destination "$base/$(basename "$registry")" "$registry"; done
-rm -f "$prefix/.lock"
+rm -f "$prefix/.display-copy.lock"
 export WINEPREFIX=$prefix
 
 display_file=$(mktemp)
@@ -44,10 +55,3 @@ if [ -n "${PELLARY_TEST_DPI:-}" ]; then
 fi
 
 "$@"
-status=$?
-
-wineserver -k >/dev/null 2>&1
-kill "$openbox_pid" "$xvfb_pid" 2>/dev/null
-wait "$openbox_pid" "$xvfb_pid" 2>/dev/null
-rm -rf "$prefix"
-exit $status
