@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "shell/backend/win32/icon_resource.h"
@@ -250,6 +252,31 @@ TEST(Monitors, TheDisplayIsOneMonitorAtScaleOne) {
 
   ASSERT_TRUE(::SetCursorPos(300, 400));
   EXPECT_EQ((*backend)->cursor_position(), (PhysicalPosition{300, 400}));
+}
+
+TEST(FileManager, ShowsTheFolderOfARevealedItem) {
+  auto backend = make_platform_backend({"in.pellary.dealer.desktop"});
+  ASSERT_TRUE(backend);
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder_name = L"pellary-reveal-" + std::to_wstring(::GetCurrentProcessId());
+  const std::filesystem::path folder = std::filesystem::path(temp) / folder_name;
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "invoice.pdf") << "%PDF";
+
+  auto revealed = (*backend)->reveal_items({folder / "invoice.pdf"});
+  ASSERT_TRUE(revealed) << revealed.error().debug();
+  // The file manager opens a window on the item's folder.
+  HWND shown = nullptr;
+  for (int attempt = 0; attempt < 100 && shown == nullptr; ++attempt) {
+    shown = ::FindWindowW(nullptr, folder_name.c_str());
+    if (shown == nullptr) ::Sleep(100);
+  }
+  EXPECT_NE(shown, nullptr);
+  if (shown != nullptr) ::PostMessageW(shown, WM_CLOSE, 0, 0);
+
+  EXPECT_FALSE((*backend)->reveal_items({folder / "no-such-file.pdf"}));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
