@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "shell/backend/win32/icon_resource.h"
+#include "shell/backend/win32/webview_window.h"
+#include "tests/win32/registry_test_support.h"
 
 namespace shell::win32 {
 namespace {
@@ -252,6 +254,24 @@ TEST(Monitors, TheDisplayIsOneMonitorAtScaleOne) {
 
   ASSERT_TRUE(::SetCursorPos(300, 400));
   EXPECT_EQ((*backend)->cursor_position(), (PhysicalPosition{300, 400}));
+}
+
+TEST(WebviewWindow, WithARuntimeInstalledTheBuildSaysItCannotHostItYet) {
+  test::ScopedKeyTree key(HKEY_CURRENT_USER,
+                          L"Software\\PellaryTests\\" + test::unique_name(L"runtime-"));
+  const wchar_t version[] = L"145.0.3800.47";
+  ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.path().c_str(), L"pv", REG_SZ, version,
+                              sizeof(version)),
+            ERROR_SUCCESS);
+  const std::vector<RuntimeVersionKey> keys{{HKEY_CURRENT_USER, key.path()}};
+
+  auto window = create_webview_window(WindowFixture::main_window_spec(), {}, keys);
+  ASSERT_FALSE(window);
+  EXPECT_EQ(window.error().display(),
+            "this build of Pellary cannot host the WebView2 web view yet");
+  // No dialog was shown, and the window went with the failed build.
+  EXPECT_EQ(::FindWindowW(nullptr, L"Error"), nullptr);
+  EXPECT_EQ(::FindWindowW(L"PellaryWindow", nullptr), nullptr);
 }
 
 TEST(FileManager, ShowsTheFolderOfARevealedItem) {
