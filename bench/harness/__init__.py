@@ -1,0 +1,1 @@
+"""The parts of the Pellary benchmark driver (bench/run_bench.py)."""
