@@ -91,13 +91,6 @@ void handle_page_message(const AppHandle& app, PageMessage message, PageReply re
     return;
   }
   const std::string& full_name = command->get_ref<const std::string&>();
-  nlohmann::json args = body.contains("args") ? body["args"] : nlohmann::json::object();
-  if (args.is_null()) args = nlohmann::json::object();
-  if (!args.is_object()) {
-    reply(reply_text(id, std::unexpected("the arguments of " + full_name + " are not an object")));
-    return;
-  }
-
   std::optional<std::vector<CommandGrant>> grants =
       registry.resolve(full_name, message.webview_label, message.window_label, page);
   CommandName name = split_command_name(full_name);
@@ -105,6 +98,14 @@ void handle_page_message(const AppHandle& app, PageMessage message, PageReply re
                 full_name == kFetchChannelDataCommand;
   if (!exempt && !grants) {
     reply(reply_text(id, std::unexpected("Command " + full_name + " not allowed by ACL")));
+    return;
+  }
+  // Arguments are looked at only once the call is admitted, so a refused call always gets the
+  // same answer whatever it carries.
+  nlohmann::json args = body.contains("args") ? body["args"] : nlohmann::json::object();
+  if (args.is_null()) args = nlohmann::json::object();
+  if (!args.is_object()) {
+    reply(reply_text(id, std::unexpected("the arguments of " + full_name + " are not an object")));
     return;
   }
   CommandResult result = dispatch(app, name, full_name, args, message, grants ? &*grants : nullptr);

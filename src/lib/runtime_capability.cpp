@@ -1,11 +1,15 @@
 #include "src/lib/runtime_capability.h"
 
+#include "shell/web/url_pattern_parts.h"
+
 namespace app {
 
 std::string remote_pattern_for(const shell::web::Url& address) {
   std::string pattern = address.scheme();
   pattern += "://";
-  pattern += address.host().value_or("localhost");
+  // Escaped, so that a host the pattern syntax reads otherwise (the colons of an IPv6 address)
+  // still names itself; for any other host the text is unchanged.
+  pattern += shell::web::escape_pattern_string(address.host().value_or("localhost"));
   if (auto port = address.port()) pattern.append(":").append(std::to_string(*port));
   pattern += "/*";
   return pattern;

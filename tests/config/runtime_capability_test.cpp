@@ -25,7 +25,7 @@ TEST(RuntimeCapabilityTest, RemotePattern) {
       {"HTTPS://LocalHost:8443/a?b#c", "https://localhost:8443/*"},
       {"https://localhost:443/", "https://localhost/*"},
       {"https://user:pass@staging.example:8080/x", "https://staging.example:8080/*"},
-      {"http://[::1]:3000/", "http://[::1]:3000/*"},
+      {"http://[::1]:3000/", R"(http://[\:\:1]:3000/*)"},
       {"data:text/html,hello", "data://localhost/*"},
   };
   for (const Case& c : cases) EXPECT_EQ(remote_pattern_for(url(c.address)), c.pattern) << c.address;
@@ -90,6 +90,19 @@ TEST(RuntimeCapabilityTest, AppendsFourGrantsPerKeyAndTheOpenerScopeTwice) {
         registry->resolve("plugin:window|title", c.window, c.window, registry->classify(c.page));
     EXPECT_EQ(grants.has_value(), c.admitted) << c.window << " " << c.page;
   }
+}
+
+TEST(RuntimeCapabilityTest, AnIpv6AddressIsGrantedItsOwnPages) {
+  shell::AppContext context = config::build_app_context(
+      shell::AssetStore{}, [] { return std::expected<shell::IconImage, shell::Error>(); });
+  const auto registry = shell::CapabilityRegistry::from_context(context);
+  add_runtime_capability(*registry, url("http://[::1]:3000/"));
+  auto page = [&](std::string_view address) {
+    return registry->resolve("plugin:app|version", "main", "main", registry->classify(address));
+  };
+  EXPECT_TRUE(page("http://[::1]:3000/orders?x#y"));
+  EXPECT_FALSE(page("http://[::1]:3001/"));
+  EXPECT_FALSE(page("http://[::2]:3000/"));
 }
 
 }  // namespace

@@ -77,6 +77,19 @@ TEST_F(Shell, ApplicationCommandIsCheckedWhenTheAppDeclaresRules) {
   EXPECT_EQ((*reply)["error"], "Command open_dealer not allowed by ACL");
 }
 
+TEST_F(Shell, ArgumentsAreLookedAtOnlyAfterTheAccessCheck) {
+  build(fixture::context_granting({"plugin:window|title"}));
+  testing::MemoryWindow& main = open("main");
+  auto refused =
+      call(main, "plugin:window|set_title", nlohmann::json::array({1}), "https://dealer.example/");
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ((*refused)["error"], "Command plugin:window|set_title not allowed by ACL");
+  auto admitted =
+      call(main, "plugin:window|title", nlohmann::json::array({1}), "https://dealer.example/");
+  ASSERT_TRUE(admitted.has_value());
+  EXPECT_EQ((*admitted)["error"], "the arguments of plugin:window|title are not an object");
+}
+
 TEST_F(Shell, CallWithoutTheInvokeKeyGetsNoReplyAndKeepsTheKeySecret) {
   build(fixture::context_granting({"plugin:window|title"}));
   testing::MemoryWindow& window = open("main");
