@@ -24,6 +24,8 @@ def parse_arguments():
     parser.add_argument("--minibrowser", required=True, type=pathlib.Path)
     parser.add_argument("--acl-bench", type=pathlib.Path)
     parser.add_argument("--url-bench", type=pathlib.Path)
+    parser.add_argument("--pattern-bench", type=pathlib.Path,
+                        help="remote_pattern_bench: figures that explain the access-check cost")
     parser.add_argument("--demo", default=here.parent / "demo", type=pathlib.Path)
     parser.add_argument("--fixtures", default=here / "fixtures", type=pathlib.Path)
     parser.add_argument("--results", default=here / "results.md", type=pathlib.Path)
@@ -40,19 +42,19 @@ def log(text):
     print(f"bench: {text}", flush=True)
 
 
-def run_startups(bench, runs):
+def run_startups(bench, runs, page="/", warm_up=True):
     """Warm-up of each, then interleaved runs: pellary, MiniBrowser, pellary, ..."""
     collected = {"pellary": [], "minibrowser": [], "failures": []}
     order = ["pellary", "minibrowser"]
-    for browser in order:
+    for browser in order if warm_up else []:
         try:
-            bench.start_up(browser)
+            bench.start_up(browser, page)
         except measure.RunFailed as failure:
             collected["failures"].append(f"warm-up: {failure}")
     for i in range(runs):
         for browser in order:
             try:
-                run = bench.start_up(browser)
+                run = bench.start_up(browser, page)
             except measure.RunFailed as failure:
                 collected["failures"].append(str(failure))
                 log(f"start-up {i + 1} {browser}: FAILED ({failure})")
@@ -122,6 +124,11 @@ def write_results(path, results):
             f"{trip['burst']['totalMs']:.0f} ms; errors: {trip['burst']['errors'] or 'none'}",
             "",
         ]
+    pattern = results.get("pattern")
+    if pattern:
+        lines += ["## Access-check details (bench/remote_pattern_bench.cpp, median ns)", ""]
+        lines += [f"- {name}: {figure['ns']:.1f} ns" for name, figure in pattern.items()]
+        lines.append("")
     path.write_text("\n".join(lines))
 
 
@@ -152,6 +159,8 @@ def main():
             results["startup"] = run_startups(bench, args.runs)
             if results["startup"]["failures"]:
                 status = 1
+            log("memory on a page that calls no page command: 3 runs of each")
+            results["no_commands"] = run_startups(bench, 3, "/__bench/blank.html", warm_up=False)
         if "roundtrip" in only:
             log(f"round trip: {args.calls} calls one after another, then at once")
             try:
@@ -176,6 +185,9 @@ def main():
             if args.url_bench:
                 log("URL parsing (Google Benchmark)")
                 results["url"] = gbench.run(args.url_bench)
+            if args.pattern_bench:
+                log("remote-origin pattern details (Google Benchmark)")
+                results["pattern"] = gbench.run(args.pattern_bench)
     finally:
         server.stop()
 

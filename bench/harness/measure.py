@@ -40,11 +40,11 @@ class Bench:
         log = self.work_dir / f"{browser}.log"
         return processes.Launched(argv, env, log)
 
-    def start_up(self, browser):
+    def start_up(self, browser, page="/"):
         """Milliseconds from process start to the page's report after its load event, and the
         memory of the UI process and its helpers a moment after that report."""
         token = self._token()
-        url = f"{self.server.origin}/?{token}"
+        url = f"{self.server.origin}{page}?{token}"
         profile = processes.Profile(self.work_dir)
         self.server.drain()
         launched = self._launch(browser, url, profile)
