@@ -119,6 +119,17 @@ TEST_F(NavigationTest, FrameOfOtherOriginLoadsWithoutAsking) {
   EXPECT_TRUE(asked_.empty()) << asked_.front();
 }
 
+TEST_F(NavigationTest, FrameOfAnotherSchemeIsNeverAsked) {
+  app_.route("/with-frames",
+             html(std::string(kReport) + "<iframe src='mailto:frame@example.com'></iframe>"
+                                         "<iframe src='tel:+4930123'></iframe>"
+                                         "<iframe src='other-app:open'></iframe>"));
+  open("/with-frames", [](const std::string&) { return false; });
+  ASSERT_TRUE(wait_loaded(app_.url("/with-frames")));
+  pump_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(asked_.empty()) << asked_.front();
+}
+
 TEST_F(NavigationTest, OtherSchemesAreAskedAndStayOutWhenRefused) {
   open("/", [](const std::string&) { return false; });
   for (const std::string address :

@@ -41,6 +41,9 @@ def scenario(program, checks):
             if opened:
                 expected.append(opened)
                 checks.attempt(name + ": handed to the system", lambda: s.wait_opened(opened))
+            else:
+                # The refused load stops the page's own requests, its job poll among them.
+                time.sleep(0.5)
             checks.equal(name + ": the window stays", s.run_js("return location.pathname;"),
                          "/app.html")
 

@@ -16,6 +16,18 @@ bool is_web_scheme(const std::string& scheme) {
   return scheme == "http" || scheme == "https";
 }
 
+// Pages the web view makes itself; asking about them has no effect outside the window.
+bool is_internal_scheme(const std::string& scheme) {
+  return scheme == "about" || scheme == "blob" || scheme == "data";
+}
+
+// An address the web view cannot show (mailto:, tel:, another program's scheme). Its load fails
+// on its own, and only a failure of the top-level document reaches `load-failed`: asking there
+// keeps a frame that loads such an address away from the handler, and so from the system.
+bool is_foreign_scheme(const web::Url& url) {
+  return !is_web_scheme(url.scheme()) && !is_internal_scheme(url.scheme());
+}
+
 bool is_trusted(const WindowState& state, const web::Url& url) {
   const std::string origin = url.origin().serialize();
   for (const std::string& trusted : state.spec.trusted_origins) {
@@ -75,6 +87,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   // Web addresses are the filter's; while an exempted load runs, its redirects are asked here.
   if (web_address && !state->guard_in_policy && !(state->exemption_running && redirect))
     return FALSE;
+  if (url && is_foreign_scheme(*url) && !state->guard_in_policy) return FALSE;
   if (ask_handler(*state, address)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
@@ -84,6 +97,13 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
                         gpointer data) {
   auto state = static_cast<WindowState*>(data)->shared_from_this();
   reinstall_filter(*state);
+  if (auto failed = web::Url::parse(failing_uri ? failing_uri : "");
+      failed && is_foreign_scheme(*failed) &&
+      !g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentBlocker)) {
+    state->redirect_target.clear();
+    (void)ask_handler(*state, failed->href());
+    return TRUE;  // the window stays on the page it shows
+  }
   if (!g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentBlocker)) return FALSE;
   std::string target = failing_uri ? failing_uri : "";
   if (!state->redirect_target.empty()) target = state->redirect_target;
