@@ -124,7 +124,8 @@ def write_results(path, results):
             f"{trip['burst']['totalMs']:.0f} ms; errors: {trip['burst']['errors'] or 'none'}",
             "",
         ]
-    pattern = results.get("pattern")
+    pattern = {name: figure for name, figure in results.get("pattern", {}).items()
+               if "ns" in figure}
     if pattern:
         lines += ["## Access-check details (bench/remote_pattern_bench.cpp, median ns)", ""]
         lines += [f"- {name}: {figure['ns']:.1f} ns" for name, figure in pattern.items()]
@@ -190,6 +191,9 @@ def main():
                 results["pattern"] = gbench.run(args.pattern_bench)
     finally:
         server.stop()
+    for key in ("acl", "url", "pattern"):
+        if any("error" in figure for figure in results.get(key, {}).values()):
+            status = 1
 
     results["load_after"] = machine.load_average()
     stamp = time.strftime("%Y%m%d-%H%M%S")

@@ -19,14 +19,20 @@ struct Address {
   std::optional<Url> base;
 };
 
+const std::string DATA_FILE = std::string(PELLARY_WPT_DIR) + "/urltestdata.json";
+
+// Empty when the conformance data is missing or unreadable.
 std::vector<Address> load_addresses() {
-  std::ifstream file(std::string(PELLARY_WPT_DIR) + "/urltestdata.json", std::ios::binary);
+  std::ifstream file(DATA_FILE, std::ios::binary);
   std::vector<Address> addresses;
-  for (const nlohmann::json& test : nlohmann::json::parse(file)) {
+  const nlohmann::json tests = nlohmann::json::parse(file, nullptr, false);
+  if (!tests.is_array()) return addresses;
+  for (const nlohmann::json& test : tests) {
     if (!test.is_object()) continue;
-    Address address{test.at("input").get<std::string>(), std::nullopt};
-    if (!test.at("base").is_null()) {
-      auto base = Url::parse(test.at("base").get<std::string>());
+    if (!test.contains("input") || !test["input"].is_string()) continue;
+    Address address{test["input"].get<std::string>(), std::nullopt};
+    if (test.contains("base") && test["base"].is_string()) {
+      auto base = Url::parse(test["base"].get<std::string>());
       if (base) address.base = std::move(*base);
     }
     addresses.push_back(std::move(address));
@@ -36,6 +42,10 @@ std::vector<Address> load_addresses() {
 
 void BM_ParseConformanceInputs(benchmark::State& state) {
   const std::vector<Address> addresses = load_addresses();
+  if (addresses.empty()) {
+    state.SkipWithError(("no addresses in " + DATA_FILE).c_str());
+    return;
+  }
   for (auto _ : state) {
     for (const Address& address : addresses) {
       auto url = Url::parse(address.input, address.base ? &*address.base : nullptr);

@@ -116,6 +116,12 @@ def rows(results):
         table.append(("Second launch, start to exit, p50", _ms(percentile(lifetimes, 50)), "",
                        "", "", ""))
 
+    for key in ("acl", "url", "pattern"):
+        for name, figure in results.get(key, {}).items():
+            if "error" in figure:
+                table.append((f"Google Benchmark {key}: {name}", "failed", "", figure["error"], "",
+                              _met(False)))
+
     acl = results.get("acl", {})
     classify = acl.get("classify_page", {}).get("ns")
     for name, label in ACCESS_CHECKS:
