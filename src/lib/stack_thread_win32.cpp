@@ -14,6 +14,21 @@ struct StackThread::Native {
 
 namespace {
 
+// The broad kind of a system error, for the debug text.
+const char* error_kind(DWORD code) {
+  switch (code) {
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return "OutOfMemory";
+    case ERROR_ACCESS_DENIED:
+      return "PermissionDenied";
+    case ERROR_INVALID_PARAMETER:
+      return "InvalidInput";
+    default:
+      return "Uncategorized";
+  }
+}
+
 shell::Error system_error(DWORD code) {
   wchar_t* text = nullptr;
   DWORD length = FormatMessageW(
@@ -32,7 +47,8 @@ shell::Error system_error(DWORD code) {
   }
   if (text != nullptr) LocalFree(text);
   if (message.empty()) message = "system error";
-  std::string debug = "Os { code: " + std::to_string(code) + ", message: \"" + message + "\" }";
+  std::string debug = "Os { code: " + std::to_string(code) + ", kind: " + error_kind(code) +
+                      ", message: \"" + message + "\" }";
   return shell::Error(std::move(message), std::move(debug));
 }
 

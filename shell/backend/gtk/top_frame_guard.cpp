@@ -1,6 +1,5 @@
 #include "shell/backend/gtk/top_frame_guard.h"
 
-#include <cstdio>
 #include <string>
 
 #include "shell/web/url.h"
@@ -134,7 +133,6 @@ void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
     state->top_frame_filter = std::move(filter);
   } else {
     // Without the filter every navigation, frames included, goes to the handler.
-    std::fprintf(stderr, "navigation filter unavailable: %s\n", error ? error.get()->message : "");
     state->guard_in_policy = true;
   }
   load_pending_address(*state);
