@@ -171,6 +171,14 @@ def main():
             if "error" in results["roundtrip"]:
                 status = 1
                 log(f"round trip FAILED: {results['roundtrip']['error']}")
+            # Diagnosis: every thread of both processes on one core, so no call waits for a
+            # sleeping core to wake up.
+            core = str((os.cpu_count() or 1) - 1)
+            log(f"round trip again with the program pinned to core {core} (diagnosis)")
+            try:
+                results["roundtrip_one_core"] = bench.round_trip(args.calls, ("taskset", "-c", core))
+            except measure.RunFailed as failure:
+                results["roundtrip_one_core"] = {"error": str(failure)}
         if "handover" in only:
             log(f"hand-over: {args.handovers} second launches with a sign-in link")
             try:

@@ -30,11 +30,11 @@ class Bench:
         self._runs += 1
         return f"bench-run-{self._runs}"
 
-    def _launch(self, browser, url, profile, extra_args=()):
+    def _launch(self, browser, url, profile, extra_args=(), prefix=()):
         env = profile.environment(self.base_env)
         if browser == "pellary":
             env["PELLARY_URL"] = url
-            argv = [self.pellary, *extra_args]
+            argv = [*prefix, self.pellary, *extra_args]
         else:
             argv = [self.minibrowser, url]
         log = self.work_dir / f"{browser}.log"
@@ -63,13 +63,14 @@ class Bench:
         finally:
             launched.stop()
 
-    def round_trip(self, calls):
-        """The fixture page's figures for `calls` page commands one after another and at once."""
+    def round_trip(self, calls, prefix=()):
+        """The fixture page's figures for `calls` page commands one after another and at once;
+        `prefix` goes before the program, e.g. taskset to keep every thread on one core."""
         token = self._token()
         url = f"{self.server.origin}/__bench/roundtrip.html?calls={calls}&{token}"
         profile = processes.Profile(self.work_dir)
         self.server.drain()
-        launched = self._launch("pellary", url, profile)
+        launched = self._launch("pellary", url, profile, prefix=prefix)
         try:
             report = self.server.wait_for(
                 lambda body: body.get("kind") == "roundtrip" and token in body.get("href", ""),

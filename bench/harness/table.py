@@ -101,6 +101,14 @@ def rows(results):
                           _met(_at_most(burst["totalMs"], BURST_GOAL_MS)
                                and burst["replies"] == burst["calls"])))
 
+    pinned = results.get("roundtrip_one_core")
+    if pinned is not None and "error" not in pinned:
+        seq, burst = pinned["sequential"], pinned["burst"]
+        table.append(("Diagnosis: the same, program pinned to one core: p50 / p99",
+                      f"{_fine_ms(percentile(seq['timesMs'], 50))} / "
+                      f"{_fine_ms(percentile(seq['timesMs'], 99))}", "",
+                      f"at once: {_ms(burst['totalMs'])}", "", ""))
+
     hand = results.get("handover")
     if hand is not None:
         times = [h["ms"] for h in hand if h["ms"] is not None]
