@@ -127,6 +127,10 @@ TEST_F(SchemeFilesTest, WritesTheEntryAndPointsTheSchemeAtIt) {
       "x-scheme-handler/in.pellary.dealer=in.pellary.dealer.desktop-in.pellary.dealer.desktop\n");
   // Nothing left behind from the atomic replacement.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_ / "config"), {}), 1);
+  // The icon the entry names is in the user's icon theme folder.
+  EXPECT_EQ(
+      read_file(root_ / "data/icons/hicolor/32x32/apps/in.pellary.dealer.desktop.png").substr(1, 3),
+      "PNG");
 }
 
 TEST_F(SchemeFilesTest, RefusesWhatCannotBeWrittenSafely) {

@@ -8,6 +8,10 @@
 #include "shell/backend/gtk/atomic_file.h"
 #include "shell/backend/gtk/glib_handle.h"
 
+#if PELLARY_HAVE_DEFAULT_ICON
+extern const std::string_view default_window_icon_png;
+#endif
+
 namespace shell::gtk {
 
 namespace {
@@ -182,6 +186,13 @@ std::expected<void, Error> register_scheme_handler(const std::filesystem::path& 
   auto entry_written = write_file_atomically(data_home / "applications" / *file_name,
                                              scheme_desktop_entry(program, scheme, identifier));
   if (!entry_written) return entry_written;
+#if PELLARY_HAVE_DEFAULT_ICON
+  // The entry names its icon by the identifier; the user's icon theme folder makes it findable.
+  // A missing icon costs only the picture, so its failure does not fail the registration.
+  (void)write_file_atomically(
+      data_home / "icons" / "hicolor" / "32x32" / "apps" / (std::string(identifier) + ".png"),
+      default_window_icon_png);
+#endif
 
   const std::filesystem::path list = config_home / "mimeapps.list";
   std::string current;
