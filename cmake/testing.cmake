@@ -11,5 +11,7 @@ function(pellary_add_gtest name)
   if(ARG_LABELS)
     set(props PROPERTIES LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 ${props})
+  # Parameterised cases keep the names gtest gives them (index or case name); the values show in
+  # the output of a failing case.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES ${props})
 endfunction()
