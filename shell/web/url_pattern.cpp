@@ -1,6 +1,7 @@
 #include "shell/web/url_pattern.h"
 
 #include <array>
+#include <charconv>
 
 #include "shell/web/url.h"
 #include "shell/web/url_pattern_canonicalize.h"
@@ -223,8 +224,33 @@ std::optional<UrlPatternResult> UrlPattern::exec(const UrlPatternInit& input) co
   return match_texts(*compiled_, *texts);
 }
 
+// The same as testing texts_of(url), but component by component from the URL's own strings, so
+// a URL that fails early costs nothing more and no component is copied (the path and port are
+// serialized only when their turn comes).
 bool UrlPattern::test(const Url& url) const {
-  return test_texts(*compiled_, texts_of(url));
+  const Compiled& compiled = *compiled_;
+  const auto optional_text = [](const std::optional<std::string>& text) {
+    return text ? std::string_view(*text) : std::string_view();
+  };
+  if (!compiled.protocol.matches(url.scheme()) || !compiled.username.matches(url.username()) ||
+      !compiled.password.matches(url.password())) {
+    return false;
+  }
+  const auto& host = url.host_record();
+  if (!compiled.hostname.matches(host ? std::string_view(host->serialized) : std::string_view())) {
+    return false;
+  }
+  std::array<char, 8> port_text{};
+  std::size_t port_size = 0;
+  if (const auto port = url.port()) {
+    port_size = static_cast<std::size_t>(
+        std::to_chars(port_text.data(), port_text.data() + port_text.size(), *port).ptr -
+        port_text.data());
+  }
+  return compiled.port.matches(std::string_view(port_text.data(), port_size)) &&
+         compiled.pathname.matches(url.path()) &&
+         compiled.search.matches(optional_text(url.query())) &&
+         compiled.hash.matches(optional_text(url.fragment()));
 }
 
 bool UrlPattern::test(std::string_view url, std::optional<std::string_view> base) const {

@@ -15,8 +15,9 @@
 // A component that is absent from the init compiles as "*" (except that a constructor string
 // fills in the components before the one it ends in, see parse_constructor_string). Copies of a
 // UrlPattern share the compiled form, which is immutable: testing from several threads is safe.
-// A component pattern of "*" or of plain text is matched without the regex engine, so testing an
-// origin pattern like the one above costs a few string compares.
+// A component pattern of "*", of plain text, or of plain text then "*" (such as "/*") is matched
+// without the regex engine, so testing an origin pattern like the one above costs a few string
+// compares.
 #pragma once
 
 #include <expected>

@@ -10,6 +10,27 @@ bool has_line_terminator(std::string_view text) {
          text.find("\xE2\x80\xA9") != std::string_view::npos;
 }
 
+bool is_plain_text(const Part& part) {
+  return part.type == PartType::FixedText && part.modifier == PartModifier::None;
+}
+
+// Fixed text followed by one "*" without modifier or suffix (the "*" may carry a prefix, as the
+// "/" of "/*" does in a pathname): the text the input must start with, or nothing for other shapes.
+std::optional<std::string> text_before_final_wildcard(const std::vector<Part>& parts) {
+  if (parts.empty()) return std::nullopt;
+  const Part& last = parts.back();
+  if (last.type != PartType::FullWildcard || last.modifier != PartModifier::None ||
+      !last.suffix.empty()) {
+    return std::nullopt;
+  }
+  std::string text;
+  for (std::size_t index = 0; index + 1 < parts.size(); ++index) {
+    if (!is_plain_text(parts[index])) return std::nullopt;
+    text += parts[index].value;
+  }
+  return text + last.prefix;
+}
+
 }  // namespace
 
 // https://urlpattern.spec.whatwg.org/#compile-a-component
@@ -35,16 +56,19 @@ std::expected<Component, UrlPatternError> Component::compile(std::string_view in
     if (part.type == PartType::Regexp) component.has_regexp_groups_ = true;
   }
   // "*" alone matches any text without a line terminator; text without modifiers matches
-  // itself only.
+  // itself only; text then "*" matches what starts with the text and has no line terminator
+  // after it. Comparing text is exact, so not when case is ignored.
   if (parts->size() == 1 && (*parts)[0].type == PartType::FullWildcard &&
       (*parts)[0].modifier == PartModifier::None && (*parts)[0].prefix.empty() &&
       (*parts)[0].suffix.empty()) {
     component.shortcut_ = Shortcut::Anything;
   } else if (!options.ignore_case &&
-             (parts->empty() || (parts->size() == 1 && (*parts)[0].type == PartType::FixedText &&
-                                 (*parts)[0].modifier == PartModifier::None))) {
+             (parts->empty() || (parts->size() == 1 && is_plain_text((*parts)[0])))) {
     component.shortcut_ = Shortcut::ExactText;
     if (!parts->empty()) component.exact_text_ = (*parts)[0].value;
+  } else if (auto text = text_before_final_wildcard(*parts); text && !options.ignore_case) {
+    component.shortcut_ = Shortcut::TextThenAnything;
+    component.exact_text_ = std::move(*text);
   }
   // 7.
   return component;
@@ -59,6 +83,12 @@ std::optional<std::vector<std::optional<std::string>>> Component::exec(
     case Shortcut::ExactText:
       if (input != exact_text_) return std::nullopt;
       return std::vector<std::optional<std::string>>{};
+    case Shortcut::TextThenAnything: {
+      if (!input.starts_with(exact_text_)) return std::nullopt;
+      const std::string_view rest = input.substr(exact_text_.size());
+      if (has_line_terminator(rest)) return std::nullopt;
+      return std::vector<std::optional<std::string>>{std::string(rest)};
+    }
     case Shortcut::None:
       break;
   }
@@ -72,6 +102,9 @@ bool Component::matches(std::string_view input) const {
       return true;
     case Shortcut::ExactText:
       return input == exact_text_;
+    case Shortcut::TextThenAnything:
+      return input.starts_with(exact_text_) &&
+             !has_line_terminator(input.substr(exact_text_.size()));
     case Shortcut::None:
       break;
   }

@@ -32,8 +32,10 @@ class Component {
   bool has_regexp_groups() const { return has_regexp_groups_; }
 
  private:
-  // Most components are "*" or plain text: those are decided without the regex engine.
-  enum class Shortcut { None, Anything, ExactText };
+  // Most components are "*", plain text, or plain text then "*" (a path such as "/*" or
+  // "/app/*"): those are decided without the regex engine. `exact_text_` holds the text, or
+  // the text before the "*".
+  enum class Shortcut { None, Anything, ExactText, TextThenAnything };
 
   std::string pattern_string_;
   std::optional<Regex> regex_;

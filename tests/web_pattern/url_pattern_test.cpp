@@ -10,6 +10,8 @@
 
 #include "shell/web/url.h"
 #include "shell/web/url_pattern.h"
+#include "shell/web/url_pattern_canonicalize.h"
+#include "shell/web/url_pattern_component.h"
 
 namespace shell::web {
 
@@ -121,6 +123,68 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"https://localhost:8443/app/*", "https://localhost:8443/app/x", true},
                     PageCase{"https://localhost:8443/app/*", "https://localhost:8443/other",
                              false}));
+
+// Path patterns of fixed text then "*" (as "/*" and "/app/*"): "*" takes the rest of the path,
+// any text without an ECMAScript line terminator, and is group "0".
+TEST(UrlPatternComponent, TextThenWildcardTakesTheRestOfThePath) {
+  struct Case {
+    const char* pattern;
+    const char* input;
+    std::optional<std::string> rest;  // nothing: no match
+  };
+  const Case cases[] = {
+      {"/*", "/", ""},
+      {"/*", "/orders/7", "orders/7"},
+      {"/*", "/a?b#c", "a?b#c"},
+      {"/*", "/\xC3\xBC/x", "\xC3\xBC/x"},
+      {"/*", "", std::nullopt},
+      {"/*", "orders", std::nullopt},
+      {"/*", "/a\nb", std::nullopt},
+      {"/*", "/a\rb", std::nullopt},
+      {"/*", "/a\xE2\x80\xA8", std::nullopt},
+      {"/*", "/a\xE2\x80\xA9", std::nullopt},
+      {"/app/*", "/app/", ""},
+      {"/app/*", "/app/x/y", "x/y"},
+      {"/app/*", "/app", std::nullopt},
+      {"/app/*", "/App/x", std::nullopt},
+      {"/app/*", "/apps/x", std::nullopt},
+      {"/app/*", "/ap", std::nullopt},
+      {"/app*", "/app", ""},
+      {"/app*", "/apps/x", "s/x"},
+      {"/app*", "/ap", std::nullopt},
+      // A named segment before the "*" is no plain text: the regular expression decides.
+      {"/:id/*", "/7/x", "x"},
+      {"/:id/*", "/7", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto component = Component::compile(c.pattern, canonicalize_pathname, kPathnameOptions);
+    ASSERT_TRUE(component) << c.pattern;
+    const auto captures = component->exec(c.input);
+    EXPECT_EQ(component->matches(c.input), c.rest.has_value()) << c.pattern << " vs " << c.input;
+    ASSERT_EQ(captures.has_value(), c.rest.has_value()) << c.pattern << " vs " << c.input;
+    if (!captures) continue;
+    ASSERT_FALSE(captures->empty()) << c.pattern;
+    EXPECT_EQ(captures->back(), c.rest) << c.pattern << " vs " << c.input;
+  }
+}
+
+TEST(UrlPatternTest, PathWildcardGroupAndIgnoredCase) {
+  const UrlPattern origin = widened("http://localhost:5173/*");
+  const auto result = origin.exec("http://localhost:5173/orders/7?id=7");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->pathname,
+            (UrlPatternComponentResult{"/orders/7", {{"0", std::string("orders/7")}}}));
+
+  auto init = parse_constructor_string("https://h/App/*");
+  ASSERT_TRUE(init);
+  const auto exact = UrlPattern::create(*init);
+  const auto ignoring_case = UrlPattern::create(*init, UrlPatternOptions{.ignore_case = true});
+  ASSERT_TRUE(exact && ignoring_case);
+  EXPECT_FALSE(exact->test("https://h/app/x"));
+  EXPECT_TRUE(ignoring_case->test("https://h/app/x"));
+  EXPECT_TRUE(ignoring_case->test("https://h/APP/x"));
+  EXPECT_FALSE(ignoring_case->test("https://h/apps/x"));
+}
 
 TEST(UrlPatternCreate, MalformedPatternsAreErrors) {
   for (const char* text : {"https://exa mple.com/*", "https://host:99999/*", "https://h/(a",
