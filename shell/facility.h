@@ -17,7 +17,7 @@ namespace shell {
 
 class AppHandle;
 class Window;
-struct CommandGrant;
+class MatchingGrants;
 struct RunEvent;
 
 // One admitted page command, as the command bridge hands it to the facility that runs it.
@@ -27,7 +27,7 @@ struct Invocation {
   std::string window_label;
   std::string webview_label;
   std::string page_address;
-  std::vector<CommandGrant> const* grants = nullptr;  // the grants that admitted the call
+  const MatchingGrants* grants = nullptr;  // the grants that admitted the call
 };
 
 // A command's answer: a JSON value, or an error text that rejects the page's promise.

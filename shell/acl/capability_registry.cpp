@@ -29,11 +29,19 @@ bool grant_matches(const CommandGrant& grant, const PageKind& page, std::string_
   return any_matches(grant.webviews, webview_label) || any_matches(grant.windows, window_label);
 }
 
+void MatchingGrants::add(const CommandGrant& grant) {
+  if (size_ < first_.size())
+    first_[size_] = &grant;
+  else
+    more_.push_back(&grant);
+  ++size_;
+}
+
 CapabilityRegistry::CapabilityRegistry(PermissionCatalogue catalogue, AccessTable table,
                                        bool has_app_manifest, web::Url frontend_address,
                                        std::vector<std::string> custom_protocols)
     : catalogue_(std::move(catalogue)),
-      table_(std::move(table)),
+      table_(std::make_shared<const AccessTable>(std::move(table))),
       has_app_manifest_(has_app_manifest),
       frontend_address_(std::move(frontend_address)),
       custom_protocols_(std::move(custom_protocols)) {}
@@ -55,21 +63,25 @@ PageKind CapabilityRegistry::classify(const web::Url& page_address) const {
   return classify_page(page_address, frontend_address_, custom_protocols_);
 }
 
-std::optional<std::vector<CommandGrant>> CapabilityRegistry::resolve(std::string_view command,
-                                                                     std::string_view webview_label,
-                                                                     std::string_view window_label,
-                                                                     const PageKind& page) const {
-  std::lock_guard lock(mutex_);
+std::optional<MatchingGrants> CapabilityRegistry::resolve(std::string_view command,
+                                                          std::string_view webview_label,
+                                                          std::string_view window_label,
+                                                          const PageKind& page) const {
+  MatchingGrants matching;
+  {
+    std::lock_guard lock(mutex_);
+    matching.table_ = table_;
+  }
+  const AccessTable& table = *matching.table_;
   // A denial refuses every page of its execution context, whatever the labels.
-  if (auto denied = table_.denied_commands.find(command); denied != table_.denied_commands.end()) {
+  if (auto denied = table.denied_commands.find(command); denied != table.denied_commands.end()) {
     for (const CommandGrant& grant : denied->second)
       if (context_matches(grant.context, page)) return std::nullopt;
   }
-  auto allowed = table_.allowed_commands.find(command);
-  if (allowed == table_.allowed_commands.end()) return std::nullopt;
-  std::vector<CommandGrant> matching;
+  auto allowed = table.allowed_commands.find(command);
+  if (allowed == table.allowed_commands.end()) return std::nullopt;
   for (const CommandGrant& grant : allowed->second)
-    if (grant_matches(grant, page, webview_label, window_label)) matching.push_back(grant);
+    if (grant_matches(grant, page, webview_label, window_label)) matching.add(grant);
   if (matching.empty()) return std::nullopt;
   return matching;
 }
@@ -81,15 +93,18 @@ bool CapabilityRegistry::has_app_manifest() const {
 
 void CapabilityRegistry::add_capability(const RuntimeCapability& capability) {
   std::lock_guard lock(mutex_);
-  auto outcome = append_capability(table_, catalogue_, capability);
+  // Checks that are running hold the current table; they keep it while this grows a copy.
+  auto grown = std::make_shared<AccessTable>(*table_);
+  auto outcome = append_capability(*grown, catalogue_, capability);
   if (!outcome)
     fail_fast("capability `" + capability.identifier + "` could not be added: " + outcome.error());
+  table_ = std::move(grown);
   if (outcome->global_scopes_changed) global_scope_cache_.clear();
 }
 
 AccessTable CapabilityRegistry::snapshot() const {
   std::lock_guard lock(mutex_);
-  return table_;
+  return *table_;
 }
 
 }  // namespace shell

@@ -1,11 +1,15 @@
 // The shell's access-control state and its checks: the access table, the catalogue that run-time
 // capabilities resolve through, and the caches of converted scope values, all behind one lock.
 //
-// The command check runs for every page command: it takes the lock for two map look-ups and the
-// pattern tests of one key's grants, and copies the matching grants (shared compiled patterns).
+// The command check runs for every page command: it takes the lock only to share the current
+// table (adding a capability replaces the table, never changes one that is shared), then makes
+// two map look-ups and tests one key's grants, and hands back where the matching grants are.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <expected>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,6 +29,58 @@ namespace shell {
 
 struct AppContext;
 
+// The grants that admitted a call, in table order: views into the table as it stood, which they
+// keep alive, so they stay valid whatever is added later.
+class MatchingGrants {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = CommandGrant;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const CommandGrant*;
+    using reference = const CommandGrant&;
+
+    Iterator() = default;
+    reference operator*() const { return (*owner_)[index_]; }
+    pointer operator->() const { return &(*owner_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++index_;
+      return before;
+    }
+    friend bool operator==(const Iterator&, const Iterator&) = default;
+
+   private:
+    friend class MatchingGrants;
+    Iterator(const MatchingGrants* owner, std::size_t index) : owner_(owner), index_(index) {}
+    const MatchingGrants* owner_ = nullptr;
+    std::size_t index_ = 0;
+  };
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const CommandGrant& operator[](std::size_t index) const {
+    return index < first_.size() ? *first_[index] : *more_[index - first_.size()];
+  }
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size_); }
+
+ private:
+  friend class CapabilityRegistry;
+  void add(const CommandGrant& grant);
+
+  // Seldom more than a few grants match: those need no allocation.
+  std::shared_ptr<const AccessTable> table_;
+  std::array<const CommandGrant*, 4> first_{};
+  std::vector<const CommandGrant*> more_;
+  std::size_t size_ = 0;
+};
+
 class CapabilityRegistry {
  public:
   CapabilityRegistry(PermissionCatalogue catalogue, AccessTable table, bool has_app_manifest,
@@ -39,11 +95,10 @@ class CapabilityRegistry {
   PageKind classify(const web::Url& page_address) const;
 
   // The grants that admit `command` from this web view, window and page, in table order; nothing
-  // when the call is not allowed. The name must equal a table key exactly.
-  std::optional<std::vector<CommandGrant>> resolve(std::string_view command,
-                                                   std::string_view webview_label,
-                                                   std::string_view window_label,
-                                                   const PageKind& page) const;
+  // when the call is not allowed. The name must equal a table key exactly. Safe from any thread,
+  // also while capabilities are added.
+  std::optional<MatchingGrants> resolve(std::string_view command, std::string_view webview_label,
+                                        std::string_view window_label, const PageKind& page) const;
 
   bool has_app_manifest() const;
 
@@ -74,7 +129,7 @@ class CapabilityRegistry {
 
   mutable std::mutex mutex_;
   PermissionCatalogue catalogue_;
-  AccessTable table_;
+  std::shared_ptr<const AccessTable> table_;  // never null; replaced whole when it grows
   bool has_app_manifest_;
   web::Url frontend_address_;
   std::vector<std::string> custom_protocols_;
@@ -111,8 +166,8 @@ std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityReg
   auto key = std::pair{std::type_index(typeid(T)), std::string(facility)};
   if (auto cached = global_scope_cache_.find(key); cached != global_scope_cache_.end())
     return std::static_pointer_cast<const ScopeEntries<T>>(cached->second);
-  auto found = table_.global_scopes.find(facility);
-  auto converted = convert<T>(found == table_.global_scopes.end() ? nullptr : &found->second);
+  auto found = table_->global_scopes.find(facility);
+  auto converted = convert<T>(found == table_->global_scopes.end() ? nullptr : &found->second);
   if (converted) global_scope_cache_.emplace(std::move(key), *converted);
   return converted;
 }
@@ -124,8 +179,8 @@ CapabilityRegistry::command_scope(std::uint64_t scope_id) const {
   auto key = std::pair{scope_id, std::type_index(typeid(T))};
   if (auto cached = command_scope_cache_.find(key); cached != command_scope_cache_.end())
     return std::static_pointer_cast<const ScopeEntries<T>>(cached->second);
-  auto found = table_.command_scopes.find(scope_id);
-  auto converted = convert<T>(found == table_.command_scopes.end() ? nullptr : &found->second);
+  auto found = table_->command_scopes.find(scope_id);
+  auto converted = convert<T>(found == table_->command_scopes.end() ? nullptr : &found->second);
   if (converted) command_scope_cache_.emplace(key, *converted);
   return converted;
 }

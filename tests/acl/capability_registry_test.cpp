@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "acl_fixture.h"
 #include "shell/acl/append_capability.h"
@@ -99,6 +101,37 @@ TEST(CapabilityRegistryTest, ResolvesCalls) {
     EXPECT_EQ(grants ? std::optional(grants->size()) : std::nullopt, c.grants)
         << c.command << " " << c.webview << "/" << c.window << " " << c.page;
   }
+}
+
+// The grants a check hands out stay readable, in table order, while capabilities are added
+// (the bridge reads them after the lock is gone); more than a handful match here too.
+TEST(CapabilityRegistryTest, MatchedGrantsOutliveAddedCapabilities) {
+  const auto r = registry();
+  const PageKind page = r->classify("https://dealer.example/");
+  const auto before = r->resolve("plugin:fx|a", "side-1", "main", page);
+  ASSERT_TRUE(before);
+  const auto windows_of = [](const MatchingGrants& grants) {
+    std::vector<std::string> windows;
+    for (const CommandGrant& grant : grants) windows.push_back(grant.windows.at(0).text());
+    return windows;
+  };
+  ASSERT_EQ(windows_of(*before), (std::vector<std::string>{"main", "nowhere"}));
+
+  for (int i = 0; i < 6; ++i) {
+    RuntimeCapability more;
+    more.identifier = "more-" + std::to_string(i);
+    more.windows = {"main-" + std::to_string(i), "main"};
+    more.permissions = {"fx:allow-a"};
+    r->add_capability(more);
+  }
+  EXPECT_EQ(windows_of(*before), (std::vector<std::string>{"main", "nowhere"}));
+  const auto after = r->resolve("plugin:fx|a", "side-1", "main", page);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(windows_of(*after), (std::vector<std::string>{"main", "nowhere", "main-0", "main-1",
+                                                          "main-2", "main-3", "main-4", "main-5"}));
+  ASSERT_EQ(after->size(), 8u);
+  EXPECT_EQ((*after)[7].windows.at(0).text(), "main-5");
+  EXPECT_EQ(r->resolve("plugin:fx|a", "main", "main-5", page)->size(), 1u);
 }
 
 struct Counted {
