@@ -3,6 +3,7 @@
 
 #include "config/app_context.h"
 #include "shell/acl/capability_registry.h"
+#include "shell/bridge/page_kind_cache.h"
 
 namespace {
 
@@ -49,6 +50,16 @@ void classify_page(benchmark::State& state) {
     benchmark::DoNotOptimize(registry->classify("https://dealer.pellary.in/orders?id=7#top"));
 }
 BENCHMARK(classify_page);
+
+// What the command bridge pays instead while the web view stays on one page: the remembered kind.
+void classify_page_remembered(benchmark::State& state) {
+  const auto registry = make_registry(false);
+  shell::PageKindCache cache;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        cache.classify(*registry, "main", "https://dealer.pellary.in/orders?id=7#top"));
+}
+BENCHMARK(classify_page_remembered);
 
 }  // namespace
 

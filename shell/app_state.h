@@ -10,6 +10,7 @@
 #include "shell/acl/capability_registry.h"
 #include "shell/app_handle.h"
 #include "shell/backend/backend.h"
+#include "shell/bridge/page_kind_cache.h"
 #include "shell/context.h"
 #include "shell/events.h"
 #include "shell/facility.h"
@@ -25,6 +26,7 @@ struct AppState {
   std::unique_ptr<Backend> backend;
   AppContext context;
   std::unique_ptr<CapabilityRegistry> registry;
+  PageKindCache page_kinds;  // of the pages that post commands, by web view
 
   // Core facilities, the internal channel facility, then the program's, in set-up order.
   // Recursive: a facility's set-up may look up other facilities while the store is locked.

@@ -131,7 +131,10 @@ def rows(results):
                               _met(False)))
 
     acl = results.get("acl", {})
-    classify = acl.get("classify_page", {}).get("ns")
+    # The bridge classifies a page's address once per navigation and remembers the kind; every
+    # call pays the look-up of the remembered kind.
+    parse = acl.get("classify_page", {}).get("ns")
+    classify = acl.get("classify_page_remembered", {}).get("ns")
     for name, label in ACCESS_CHECKS:
         figure = acl.get(name, {}).get("ns")
         whole = None if figure is None or classify is None else figure + classify
@@ -139,8 +142,11 @@ def rows(results):
                       f"+ page classification: {_ns(whole)}", "<= 200 ns",
                       _met(_at_most(figure, ACCESS_CHECK_GOAL_NS))))
     if classify is not None:
-        table.append(("Access check: classifying the page's address (every call)", _ns(classify),
-                      "", "", "", ""))
+        table.append(("Access check: the page's remembered classification (every call)",
+                      _ns(classify), "", "", "", ""))
+    if parse is not None:
+        table.append(("Access check: classifying a new page address (after a navigation)",
+                      _ns(parse), "", "", "", ""))
 
     url = results.get("url", {})
     per_url = url.get("BM_ParseConformanceInputs", {}).get("per_url_ns")

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "shell/acl/capability_registry.h"
 #include "shell/app_state.h"
@@ -41,7 +41,7 @@ void report_dropped_call(const PageMessage& message, std::string_view problem) {
 
 CommandResult dispatch(const AppHandle& app, const CommandName& name, std::string_view full_name,
                        const nlohmann::json& args, const PageMessage& message,
-                       const std::vector<CommandGrant>* grants) {
+                       const MatchingGrants* grants) {
   if (!name.is_facility_command)
     return std::unexpected("Command " + std::string(full_name) + " not found");
   Facility* facility = app.facility(name.facility);
@@ -71,7 +71,9 @@ std::string bridge_page_script(std::string_view invoke_key) {
 void handle_page_message(const AppHandle& app, PageMessage message, PageReply reply) {
   AppState& state = app.state();
   CapabilityRegistry& registry = app.capabilities();
-  PageKind page = registry.classify(message.page_address);
+  const std::shared_ptr<const PageKind> page_kind =
+      state.page_kinds.classify(registry, message.webview_label, message.page_address);
+  const PageKind& page = *page_kind;
 
   nlohmann::json body = nlohmann::json::parse(message.body, nullptr, false);
   auto key = body.is_object() ? body.find("key") : body.end();
@@ -91,7 +93,7 @@ void handle_page_message(const AppHandle& app, PageMessage message, PageReply re
     return;
   }
   const std::string& full_name = command->get_ref<const std::string&>();
-  std::optional<std::vector<CommandGrant>> grants =
+  std::optional<MatchingGrants> grants =
       registry.resolve(full_name, message.webview_label, message.window_label, page);
   CommandName name = split_command_name(full_name);
   bool exempt = (!name.is_facility_command && page.is_local() && !registry.has_app_manifest()) ||
