@@ -1,5 +1,6 @@
 // A real window loading pages from a loopback server: initialization scripts, the page message
 // channel with its replies, script evaluation.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,6 +91,60 @@ TEST(PageTest, MessageCarriesTheTopLevelAddressAndTheReplyResolvesThePromise) {
     // Also for the frame's message: the address is the top-level document's.
     EXPECT_EQ(message.page_address, server.url("/app?q=1")) << message.body;
   }
+}
+
+// Fails the running test on any critical logged without a domain while it lives: WebKit reports
+// a reply answered twice that way instead of failing.
+class FailOnCritical {
+ public:
+  FailOnCritical()
+      : handler_(g_log_set_handler(nullptr, G_LOG_LEVEL_CRITICAL, &FailOnCritical::fail, nullptr)) {
+  }
+  FailOnCritical(const FailOnCritical&) = delete;
+  FailOnCritical& operator=(const FailOnCritical&) = delete;
+  ~FailOnCritical() { g_log_remove_handler(nullptr, handler_); }
+
+ private:
+  static void fail(const gchar*, GLogLevelFlags, const gchar* text, gpointer) {
+    ADD_FAILURE() << text;
+  }
+  guint handler_;
+};
+
+TEST(PageTest, MainThreadRepliesAnswerOnceAndNeverAfterTheWindowIsGone) {
+  FailOnCritical criticals;
+  LoopbackServer server;
+  server.route("/", backend_test::html(std::string("<script>") + kReportScript +
+                                       "report('now').then(r => report('got-now:' + r));"
+                                       "report('later').then(r => report('got-later:' + r));"
+                                       "report('kept');</script>"));
+  Recorder recorder;
+  shell::PageReply later;
+  shell::PageReply kept;
+  auto window = display_backend().create_window(
+      spec_for("main", server.url("/")),
+      recorder.callbacks([&](const shell::PageMessage& message, shell::PageReply reply) {
+        if (message.body == "now") {
+          // Inside the handler; the second answer must be dropped.
+          reply("first");
+          reply("second");
+        } else if (message.body == "later") {
+          later = std::move(reply);
+        } else if (message.body == "kept") {
+          kept = std::move(reply);
+        }
+      }));
+  ASSERT_TRUE(window) << window.error().debug();
+
+  ASSERT_TRUE(pump_until([&] { return later && kept; }));
+  later("afterwards");
+  ASSERT_TRUE(pump_until([&] { return recorder.has_body("got-later:afterwards"); }));
+  EXPECT_TRUE(recorder.has_body("got-now:first"));
+  EXPECT_FALSE(recorder.has_body("got-now:second"));
+
+  window->reset();
+  kept("too late");  // the web view is gone: nothing to answer, nothing to crash
+  later("twice");
 }
 
 TEST(PageTest, EvaluatedScriptRunsInTheTopLevelDocument) {

@@ -1,6 +1,7 @@
 #include "shell/backend/gtk/page_channel.h"
 
 #include <string>
+#include <thread>
 
 #include "shell/backend/gtk/main_loop.h"
 #include "shell/page_bridge.h"
@@ -14,6 +15,8 @@ const std::string& handler_name() {
   return name;
 }
 
+// Runs on the main thread. The pending entry is taken out first, so a call answers at most once,
+// and a window that is gone (or going) answers nothing.
 void deliver_reply(const std::weak_ptr<WindowState>& weak_state, std::uint64_t id,
                    const std::string& body) {
   auto state = weak_state.lock();
@@ -22,9 +25,32 @@ void deliver_reply(const std::weak_ptr<WindowState>& weak_state, std::uint64_t i
   if (entry == state->pending_replies.end()) return;  // answered already
   PendingReply pending = std::move(entry->second);
   state->pending_replies.erase(entry);
+  if (!state->window) return;
   ObjectHandle<JSCValue> value(jsc_value_new_string(pending.context.get(), body.c_str()));
   webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
+
+// Answers on the spot when called on the main thread (most commands answer before their
+// handler returns), and through the main loop from any other thread.
+class ReplyToPage {
+ public:
+  ReplyToPage(std::weak_ptr<WindowState> state, std::uint64_t id)
+      : state_(std::move(state)), id_(id), main_thread_(std::this_thread::get_id()) {}
+
+  void operator()(std::string body) const {
+    if (std::this_thread::get_id() == main_thread_) {
+      deliver_reply(state_, id_, body);
+      return;
+    }
+    post_to_main_loop(
+        [state = state_, id = id_, body = std::move(body)] { deliver_reply(state, id, body); });
+  }
+
+ private:
+  std::weak_ptr<WindowState> state_;
+  std::uint64_t id_;
+  std::thread::id main_thread_;
+};
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
@@ -33,21 +59,20 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_return_error_message(reply, "the message must be a string");
     return TRUE;
   }
-  CharsHandle body(jsc_value_to_string(value));
   const std::uint64_t id = state->next_reply_id++;
-  PendingReply pending{ScriptReplyHandle(webkit_script_message_reply_ref(reply)),
-                       ref_object(jsc_value_get_context(value))};
-  state->pending_replies.emplace(id, std::move(pending));
+  state->pending_replies.emplace(
+      id, PendingReply{ScriptReplyHandle(webkit_script_message_reply_ref(reply)),
+                       ref_object(jsc_value_get_context(value))});
 
-  const char* uri = webkit_web_view_get_uri(state->web_view.get());
-  PageMessage message{state->spec.label, state->spec.label, uri ? uri : "", body.get()};
-  std::weak_ptr<WindowState> weak_state = state;
-  PageReply answer = [weak_state, id](std::string reply_body) {
-    post_to_main_loop(
-        [weak_state, id, body = std::move(reply_body)] { deliver_reply(weak_state, id, body); });
-  };
-  auto callbacks = state->callbacks;
-  if (callbacks->on_page_message) callbacks->on_page_message(std::move(message), std::move(answer));
+  PageMessage message{state->spec.label, state->spec.label, {}, {}};
+  if (const char* uri = webkit_web_view_get_uri(state->web_view.get())) message.page_address = uri;
+  {
+    CharsHandle body(jsc_value_to_string(value));
+    message.body = body.get();
+  }
+  auto callbacks = state->callbacks;  // the callback may destroy the window and this state
+  if (callbacks->on_page_message)
+    callbacks->on_page_message(std::move(message), ReplyToPage(state, id));
   return TRUE;
 }
 
