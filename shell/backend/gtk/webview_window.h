@@ -11,7 +11,7 @@
 
 namespace shell::gtk {
 
-// Builds, shows (unless the spec says otherwise) and starts loading the window. `context` gives
+// Builds, shows (unless its settings say otherwise) and starts loading the window. `context` gives
 // the web view its data folders; `filter_store` keeps the compiled navigation filters.
 std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
     WebKitWebContext* context, WebKitUserContentFilterStore* filter_store, WebviewWindowSpec spec,

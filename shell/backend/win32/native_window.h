@@ -21,7 +21,7 @@ struct WindowCore;
 class NativeWindow : public BackendWindow {
  public:
   // Creates the window hidden, sized to `spec.inner_size` at its monitor's scale; `show_as_built`
-  // then shows it when the spec asks for a visible window (maximized when it asks for that).
+  // then shows it when its settings ask for a visible window (maximized when they ask for that).
   static std::expected<std::unique_ptr<NativeWindow>, Error> create(const WebviewWindowSpec& spec,
                                                                     WindowCallbacks callbacks);
   ~NativeWindow() override;
