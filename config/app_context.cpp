@@ -5,8 +5,8 @@
 #include "config/access_table.h"
 #include "config/app_url.h"
 #include "config/fatal_parse.h"
-#include "shell/page_scripts.h"
 #include "config/permission_catalogue.h"
+#include "shell/page_scripts.h"
 #include "shell/web/semver.h"
 #include "shell/web/url.h"
 

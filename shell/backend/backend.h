@@ -177,7 +177,8 @@ class Backend {
 };
 
 // The backend this build was configured with (gtk or win32).
-std::expected<std::unique_ptr<Backend>, Error> make_platform_backend(const BackendSettings& settings);
+std::expected<std::unique_ptr<Backend>, Error> make_platform_backend(
+    const BackendSettings& settings);
 
 }  // namespace shell
 
