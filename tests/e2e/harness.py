@@ -193,6 +193,8 @@ class Session:
             "DISPLAY": self.display,
             "LANG": "C.UTF-8",
             "NO_AT_BRIDGE": "1",
+            # No session bus: otherwise GLib starts one per run that outlives the test.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus",
             "GDK_BACKEND": "x11",
             "PELLARY_E2E_OPENED": self.opened_log,
             **folders,
