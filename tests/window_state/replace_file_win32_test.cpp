@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "shell/plugins/window_state/replace_file.h"
+#include "shell/replace_file.h"
 #include "shell/plugins/window_state/state_file_reader.h"
 #include "tests/window_state/temp_folder.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/plugins/window_state/replace_file.h"
+#include "shell/replace_file.h"
 #include "shell/plugins/window_state/state_file_reader.h"
 #include "shell/plugins/window_state/state_file_writer.h"
 #include "tests/window_state/temp_folder.h"

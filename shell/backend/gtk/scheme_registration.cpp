@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "shell/backend/gtk/atomic_file.h"
 #include "shell/backend/gtk/glib_handle.h"
+#include "shell/replace_file.h"
 
 #if PELLARY_HAVE_DEFAULT_ICON
 extern const std::string_view default_window_icon_png;
@@ -183,13 +183,13 @@ std::expected<void, Error> register_scheme_handler(const std::filesystem::path& 
                                                    std::string_view identifier) {
   auto file_name = scheme_desktop_file_name(identifier, scheme);
   if (!file_name) return std::unexpected(file_name.error());
-  auto entry_written = write_file_atomically(data_home / "applications" / *file_name,
-                                             scheme_desktop_entry(program, scheme, identifier));
+  auto entry_written = replace_file(data_home / "applications" / *file_name,
+                                    scheme_desktop_entry(program, scheme, identifier));
   if (!entry_written) return entry_written;
 #if PELLARY_HAVE_DEFAULT_ICON
   // The entry names its icon by the identifier; the user's icon theme folder makes it findable.
   // A missing icon costs only the picture, so its failure does not fail the registration.
-  (void)write_file_atomically(
+  (void)replace_file(
       data_home / "icons" / "hicolor" / "32x32" / "apps" / (std::string(identifier) + ".png"),
       default_window_icon_png);
 #endif
@@ -203,7 +203,7 @@ std::expected<void, Error> register_scheme_handler(const std::filesystem::path& 
     if (!text) return std::unexpected(text.error());
     current = std::move(*text);
   }
-  return write_file_atomically(
+  return replace_file(
       list, mimeapps_with_default(current, "x-scheme-handler/" + std::string(scheme), *file_name));
 }
 

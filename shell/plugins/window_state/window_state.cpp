@@ -4,7 +4,7 @@
 
 #include "shell/context.h"
 #include "shell/core/args.h"
-#include "shell/plugins/window_state/replace_file.h"
+#include "shell/replace_file.h"
 #include "shell/plugins/window_state/state_file_reader.h"
 #include "shell/plugins/window_state/state_file_writer.h"
 #include "shell/plugins/window_state/window_rules.h"

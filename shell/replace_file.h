@@ -8,11 +8,11 @@
 
 #include "shell/error.h"
 
-namespace shell::window_state {
+namespace shell {
 
 // Creates the folder of `path` and its missing parents, writes `content` to a new file in that
 // folder, flushes it to disk and renames it over `path`. On failure `path` is left as it was.
 std::expected<void, Error> replace_file(const std::filesystem::path& path,
                                         std::string_view content);
 
-}  // namespace shell::window_state
+}  // namespace shell

@@ -8,9 +8,9 @@
 #include <system_error>
 
 #include "shell/plugins/single_instance/unique_fd.h"
-#include "shell/plugins/window_state/replace_file.h"
+#include "shell/replace_file.h"
 
-namespace shell::window_state {
+namespace shell {
 namespace {
 
 using single_instance::UniqueFd;
@@ -19,12 +19,13 @@ Error system_error(const std::string& what, int error_number) {
   return Error(what + ": " + std::strerror(error_number));
 }
 
-std::expected<void, Error> write_all(int fd, std::string_view content) {
+std::expected<void, Error> write_all(int fd, std::string_view content,
+                                     const std::string& temporary_name) {
   while (!content.empty()) {
     const ssize_t written = ::write(fd, content.data(), content.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(system_error("cannot write the window state", errno));
+      return std::unexpected(system_error("cannot write " + temporary_name, errno));
     }
     content.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -55,7 +56,7 @@ std::expected<void, Error> replace_file(const std::filesystem::path& path,
     UniqueFd fd(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
     if (!fd) return std::unexpected(system_error("cannot create " + temporary.string(), errno));
-    written = write_all(fd.get(), content);
+    written = write_all(fd.get(), content, temporary.string());
     // Once fsync has succeeded the data is on disk, so an error from the close adds nothing.
     if (written && ::fsync(fd.get()) != 0)
       written = std::unexpected(system_error("cannot flush " + temporary.string(), errno));
@@ -70,4 +71,4 @@ std::expected<void, Error> replace_file(const std::filesystem::path& path,
   return {};
 }
 
-}  // namespace shell::window_state
+}  // namespace shell

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "shell/core/args.h"
-#include "shell/plugins/window_state/replace_file.h"
+#include "shell/replace_file.h"
 
-namespace shell::window_state {
+namespace shell {
 namespace {
 
 // Owner of one file handle.
@@ -30,13 +30,14 @@ Error system_error(const std::string& what, DWORD code) {
   return Error(what + ": " + std::system_category().message(static_cast<int>(code)));
 }
 
-std::expected<void, Error> write_all(HANDLE file, std::string_view content) {
+std::expected<void, Error> write_all(HANDLE file, std::string_view content,
+                                     const std::string& temporary_name) {
   while (!content.empty()) {
     const DWORD chunk =
         content.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(content.size());
     DWORD written = 0;
     if (!::WriteFile(file, content.data(), chunk, &written, nullptr))
-      return std::unexpected(system_error("cannot write the window state", ::GetLastError()));
+      return std::unexpected(system_error("cannot write " + temporary_name, ::GetLastError()));
     content.remove_prefix(written);
   }
   return {};
@@ -85,7 +86,7 @@ std::expected<void, Error> replace_file(const std::filesystem::path& path,
     if (!file)
       return std::unexpected(
           system_error("cannot create " + utf8_from_path(temporary), ::GetLastError()));
-    written = write_all(file.get(), content);
+    written = write_all(file.get(), content, utf8_from_path(temporary));
     if (written && !::FlushFileBuffers(file.get()))
       written = std::unexpected(
           system_error("cannot flush " + utf8_from_path(temporary), ::GetLastError()));
@@ -95,4 +96,4 @@ std::expected<void, Error> replace_file(const std::filesystem::path& path,
   return written;
 }
 
-}  // namespace shell::window_state
+}  // namespace shell
