@@ -6,6 +6,10 @@
 //                                  and prints the exit code in hexadecimal.
 //   test_tool make-volatile-key KEY  creates KEY below HKEY_CURRENT_USER as a volatile key.
 //   test_tool record FILE TEXT     writes TEXT to FILE (a stand-in for a URL handler).
+//   test_tool append FILE TEXT     adds TEXT and a line break to FILE (a handler that records
+//                                  every call).
+//   test_tool client-size TITLE    prints "width height" of the client area of the top-level
+//                                  window titled TITLE.
 #include <windows.h>
 
 #include <cstdio>
@@ -77,15 +81,32 @@ int record(const char* file, const char* text) {
   return std::fclose(out) == 0 ? 0 : 1;
 }
 
+int append(const char* file, const char* text) {
+  std::FILE* out = std::fopen(file, "ab");
+  if (out == nullptr) return 1;
+  std::fprintf(out, "%s\n", text);
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
+int client_size(const std::wstring& title) {
+  HWND window = ::FindWindowW(nullptr, title.c_str());
+  RECT client{};
+  if (window == nullptr || !::GetClientRect(window, &client)) return 1;
+  std::printf("%ld %ld\n", client.right - client.left, client.bottom - client.top);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "record") return record(argv[2], argv[3]);
+  if (argc == 4 && std::string(argv[1]) == "append") return append(argv[2], argv[3]);
   if (argc != 3) return 64;
   const std::string command = argv[1];
   const std::wstring argument = shell::win32::to_utf16(argv[2]);
   if (command == "dialog-texts") return dialog_texts(argument);
   if (command == "start-extended") return start_extended(argument);
   if (command == "make-volatile-key") return make_volatile_key(argument);
+  if (command == "client-size") return client_size(argument);
   return 64;
 }
