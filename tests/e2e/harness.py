@@ -22,6 +22,7 @@ import traceback
 import urllib.parse
 
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases")
 WAIT = 20.0  # seconds: the longest any single step may take
 
 
@@ -39,6 +40,23 @@ def wait_until(what, probe, timeout=WAIT, interval=0.05):
         if time.monotonic() > deadline:
             raise E2eError(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(interval)
+
+
+def load_cases(name, **places):
+    """The rows of a case table in cases/ that every platform's tests share, with each "{place}"
+    in their texts replaced by the value given for it."""
+    def fill(value):
+        if isinstance(value, str):
+            for place, text in places.items():
+                value = value.replace("{" + place + "}", text)
+            return value
+        if isinstance(value, list):
+            return [fill(v) for v in value]
+        if isinstance(value, dict):
+            return {k: fill(v) for k, v in value.items()}
+        return value
+    with open(os.path.join(CASES, name + ".json")) as f:
+        return fill(json.load(f)["rows"])
 
 
 class Origin:

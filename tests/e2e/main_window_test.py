@@ -7,7 +7,7 @@ import json
 import os
 import time
 
-from harness import Session, main, wait_until
+from harness import Session, load_cases, main, wait_until
 
 SIGN_IN = "in.pellary.dealer://auth?code=e2e-start"
 LATER_SIGN_IN = "in.pellary.dealer://auth?code=e2e-later"
@@ -47,14 +47,8 @@ def scenario(program, checks):
         checks.equal("root element class", seen["rootClass"], "is-desktop-app")
 
         # Page commands: granted, refused by the access table, missing facility, opener scope.
-        checks.equal("plugin:app|version", s.invoke("plugin:app|version"), ("ok", "1.0.0"))
-        checks.equal("window-state is not granted", s.invoke("plugin:window-state|filename"),
-                     ("error", "Command plugin:window-state|filename not allowed by ACL"))
-        checks.equal("no tray facility", s.invoke("plugin:tray|get_by_id", {"id": "tray"}),
-                     ("error", "plugin tray not found"))
-        checks.equal("opener refuses ftp", s.invoke("plugin:opener|open_url",
-                                                    {"url": "ftp://example.org/"}),
-                     ("error", "Not allowed to open url ftp://example.org/"))
+        for row in load_cases("page_commands"):
+            checks.equal(row["name"], s.invoke(row["cmd"], row["args"]), tuple(row["reply"]))
         checks.equal("sign-in link from the start", s.invoke("plugin:deep-link|get_current"),
                      ("ok", [SIGN_IN]))
 

@@ -6,7 +6,7 @@ mail addresses go to the system, and nothing else is opened or requested."""
 import json
 import time
 
-from harness import Session, main
+from harness import Session, load_cases, main
 
 
 def scenario(program, checks):
@@ -19,22 +19,19 @@ def scenario(program, checks):
             # Later, so the answer leaves the page before a navigation that may unload it.
             s.run_js("setTimeout(() => { %s; }, 50); return true;" % script)
 
-        # Each row: how the page leaves, the address handed to the system (None: nothing).
-        navigations = [
-            ("redirect to another origin",
-             "location.href = %s" % json.dumps(
-                 app + "/redirect?to=" + other + "/landing.html"), other + "/landing.html"),
-            ("form posted to another origin",
-             "const f = document.createElement('form'); f.method = 'post';"
-             " f.action = %s; document.body.appendChild(f); f.submit()"
-             % json.dumps(other + "/form-target"), other + "/form-target"),
-            ("script assigns location", "location.assign(%s)" % json.dumps(other + "/assigned.html"),
-             other + "/assigned.html"),
-            ("mailto: by script", "location.href = 'mailto:nav@example.com'",
-             "mailto:nav@example.com"),
-            ("file: address", "location.href = 'file:///etc/passwd'", None),
-            ("unknown scheme", "location.href = 'pellary-e2e-unknown:payload'", None),
-        ]
+        def leaving_script(row):
+            target = json.dumps(row["target"])
+            if row["leave"] == "redirect":
+                return "location.href = %s" % json.dumps(app + "/redirect?to=" + row["target"])
+            if row["leave"] == "form":
+                return ("const f = document.createElement('form'); f.method = 'post';"
+                        " f.action = %s; document.body.appendChild(f); f.submit()" % target)
+            if row["leave"] == "assign":
+                return "location.assign(%s)" % target
+            return "location.href = %s" % target
+
+        navigations = [(row["name"], leaving_script(row), row["opened"])
+                       for row in load_cases("navigations_leaving", app=app, other=other)]
         expected = []
         for name, script, opened in navigations:
             navigate(script)
