@@ -8,6 +8,7 @@
 //   test_tool record FILE TEXT     writes TEXT to FILE (a stand-in for a URL handler).
 //   test_tool append FILE TEXT     adds TEXT and a line break to FILE (a handler that records
 //                                  every call).
+//   test_tool ui-language          prints the user's default user-interface language (e.g. en-US).
 //   test_tool client-size TITLE    prints "width height" of the client area of the top-level
 //                                  window titled TITLE.
 #include <windows.h>
@@ -96,11 +97,22 @@ int client_size(const std::wstring& title) {
   return 0;
 }
 
+int ui_language() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  if (::LCIDToLocaleName(MAKELCID(::GetUserDefaultUILanguage(), SORT_DEFAULT), name,
+                         LOCALE_NAME_MAX_LENGTH, 0) == 0) {
+    return 1;
+  }
+  std::printf("%s\n", shell::win32::to_utf8(name).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "record") return record(argv[2], argv[3]);
   if (argc == 4 && std::string(argv[1]) == "append") return append(argv[2], argv[3]);
+  if (argc == 2 && std::string(argv[1]) == "ui-language") return ui_language();
   if (argc != 3) return 64;
   const std::string command = argv[1];
   const std::wstring argument = shell::win32::to_utf16(argv[2]);
