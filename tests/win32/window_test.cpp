@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "shell/backend/win32/icon_resource.h"
@@ -256,22 +258,48 @@ TEST(Monitors, TheDisplayIsOneMonitorAtScaleOne) {
   EXPECT_EQ((*backend)->cursor_position(), (PhysicalPosition{300, 400}));
 }
 
-TEST(WebviewWindow, WithARuntimeInstalledTheBuildSaysItCannotHostItYet) {
+TEST(WebviewWindow, ARuntimeWhoseClientLacksTheEntryPointCountsAsMissing) {
   test::ScopedKeyTree key(HKEY_CURRENT_USER,
                           L"Software\\PellaryTests\\" + test::unique_name(L"runtime-"));
-  const wchar_t version[] = L"145.0.3800.47";
-  ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.path().c_str(), L"pv", REG_SZ, version,
-                              sizeof(version)),
-            ERROR_SUCCESS);
-  const std::vector<RuntimeVersionKey> keys{{HKEY_CURRENT_USER, key.path()}};
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::filesystem::path folder =
+      std::filesystem::path(temp) / test::unique_name(L"pellary-runtime-");
+  std::filesystem::create_directories(folder / "EBWebView" / "x64");
+  // A real DLL, but not the runtime's: it loads and has no such export.
+  wchar_t system[MAX_PATH];
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  std::filesystem::copy_file(std::filesystem::path(system) / "version.dll",
+                             folder / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll");
+  const auto set = [&key](const wchar_t* name, const std::wstring& value) {
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, key.path().c_str(), name, REG_SZ, value.c_str(),
+                                static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  };
+  set(L"pv", L"120.0.2210.91");
+  set(L"EBWebView", folder.wstring());
+  WebviewSetup setup;
+  setup.runtime_keys = {{HKEY_CURRENT_USER, key.path(), key.path()}};
 
-  auto window = create_webview_window(WindowFixture::main_window_spec(), {}, keys);
+  // The dialog is modal: it is closed from another thread once it shows.
+  std::atomic<bool> dialog_seen = false;
+  std::thread closer([&dialog_seen] {
+    for (int attempt = 0; attempt < 300 && !dialog_seen; ++attempt) {
+      if (HWND dialog = ::FindWindowW(nullptr, L"Error")) {
+        dialog_seen = true;
+        ::PostMessageW(dialog, WM_CLOSE, 0, 0);
+      }
+      ::Sleep(100);
+    }
+  });
+  auto window = create_webview_window(WindowFixture::main_window_spec(), {}, setup);
+  closer.join();
+  EXPECT_TRUE(dialog_seen);
   ASSERT_FALSE(window);
-  EXPECT_EQ(window.error().display(),
-            "this build of Pellary cannot host the WebView2 web view yet");
-  // No dialog was shown, and the window went with the failed build.
-  EXPECT_EQ(::FindWindowW(nullptr, L"Error"), nullptr);
+  EXPECT_EQ(window.error().display(), "the WebView2 runtime is not installed");
+  // The window went with the failed build.
   EXPECT_EQ(::FindWindowW(L"PellaryWindow", nullptr), nullptr);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(FileManager, ShowsTheFolderOfARevealedItem) {

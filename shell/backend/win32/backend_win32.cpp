@@ -20,7 +20,8 @@ namespace {
 
 class Win32Backend final : public Backend {
  public:
-  explicit Win32Backend(std::unique_ptr<win32::TaskQueue> tasks) : tasks_(std::move(tasks)) {}
+  Win32Backend(std::unique_ptr<win32::TaskQueue> tasks, std::string identifier)
+      : tasks_(std::move(tasks)), identifier_(std::move(identifier)) {}
 
   int run(std::function<void()> on_ready) override {
     // Ahead of anything posted earlier: the loop's first task.
@@ -34,7 +35,13 @@ class Win32Backend final : public Backend {
 
   std::expected<std::unique_ptr<BackendWindow>, Error> create_window(
       WebviewWindowSpec spec, WindowCallbacks callbacks) override {
-    return win32::create_webview_window(std::move(spec), std::move(callbacks));
+    auto local_data = win32::known_user_folder(UserFolder::LocalData);
+    if (!local_data) return std::unexpected(local_data.error());
+    win32::WebviewSetup setup;
+    // The web view's profile, so the web application's sign-in survives restarts.
+    setup.user_data_folder = (*local_data / win32::to_utf16(identifier_)).wstring();
+    setup.post_to_main = [this](std::function<void()> task) { post(std::move(task)); };
+    return win32::create_webview_window(std::move(spec), std::move(callbacks), setup);
   }
 
   std::vector<Monitor> monitors() const override { return win32::all_monitors(); }
@@ -68,14 +75,16 @@ class Win32Backend final : public Backend {
 
  private:
   std::unique_ptr<win32::TaskQueue> tasks_;
+  std::string identifier_;
 };
 
 }  // namespace
 
-std::expected<std::unique_ptr<Backend>, Error> make_platform_backend(const BackendSettings&) {
+std::expected<std::unique_ptr<Backend>, Error> make_platform_backend(
+    const BackendSettings& settings) {
   auto tasks = win32::TaskQueue::create();
   if (!tasks) return std::unexpected(tasks.error());
-  return std::make_unique<Win32Backend>(std::move(*tasks));
+  return std::make_unique<Win32Backend>(std::move(*tasks), settings.identifier);
 }
 
 }  // namespace shell

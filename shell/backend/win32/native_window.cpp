@@ -12,6 +12,7 @@ namespace shell::win32 {
 struct WindowCore {
   OwnedWindow window;
   WindowCallbacks callbacks;
+  std::unique_ptr<WindowContent> content;
   std::string address;
   std::optional<LogicalSize> min_inner_size;
   OwnedIcon icon;
@@ -66,6 +67,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   }
   auto* core = reinterpret_cast<WindowCore*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (core == nullptr) return ::DefWindowProcW(window, message, wparam, lparam);
+  if (core->content) core->content->on_window_message(window, message, wparam, lparam);
 
   switch (message) {
     case WM_GETMINMAXINFO:
@@ -101,18 +103,20 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       return 0;
     case WM_DESTROY:
       core->being_destroyed = true;
+      if (core->content) core->content->close();
       deliver(*core, {WindowEvent::Kind::Destroyed, {}, {}});
       return 0;
     case WM_NCDESTROY:
       core->window.release();
       ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       break;
-    case WM_SETFOCUS:
-      deliver(*core, {WindowEvent::Kind::Focused, {}, {}});
-      return 0;
-    case WM_KILLFOCUS:
-      deliver(*core, {WindowEvent::Kind::Unfocused, {}, {}});
-      return 0;
+    case WM_ACTIVATE:
+      // Activation, not keyboard focus: the focus moves on to the web view inside.
+      deliver(*core, {LOWORD(wparam) == WA_INACTIVE ? WindowEvent::Kind::Unfocused
+                                                    : WindowEvent::Kind::Focused,
+                      {},
+                      {}});
+      break;
     default:
       break;
   }
@@ -223,6 +227,10 @@ void NativeWindow::show_as_built() {
 NativeWindow::NativeWindow(std::unique_ptr<WindowCore> core) : core_(std::move(core)) {}
 
 NativeWindow::~NativeWindow() {
+  if (core_->content) {
+    core_->content->close();
+    core_->content.reset();
+  }
   if (core_->window) {
     // Dropping the object closes the window quietly.
     ::SetWindowLongPtrW(core_->window.get(), GWLP_USERDATA, 0);
@@ -236,6 +244,10 @@ NativeWindow::~NativeWindow() {
 
 HWND NativeWindow::handle() const {
   return core_->window.get();
+}
+
+void NativeWindow::set_content(std::unique_ptr<WindowContent> content) {
+  core_->content = std::move(content);
 }
 
 std::expected<HWND, Error> NativeWindow::live_handle() const {
@@ -486,12 +498,14 @@ std::expected<void, Error> NativeWindow::destroy() {
   return {};
 }
 
-std::expected<void, Error> NativeWindow::evaluate_script(const std::string&) {
-  return std::unexpected(Error("the window has no web view"));
+std::expected<void, Error> NativeWindow::evaluate_script(const std::string& script) {
+  if (!core_->window) return std::unexpected(closed_window_error());
+  if (!core_->content) return std::unexpected(Error("the window has no web view"));
+  return core_->content->evaluate_script(script);
 }
 
 std::string NativeWindow::current_address() const {
-  return core_->address;
+  return core_->content ? core_->content->current_address() : core_->address;
 }
 
 }  // namespace shell::win32

@@ -16,8 +16,19 @@ namespace shell::win32 {
 // What the window procedure needs; lives as long as the window object.
 struct WindowCore;
 
-// The window without its web view: evaluating a script is an error and the current address is
-// the one it was created with. The web-view window builds on it.
+// What fills the window's client area (its web view). It sees every message of the window before
+// the window handles it, and is closed before the window is destroyed.
+class WindowContent {
+ public:
+  virtual ~WindowContent() = default;
+  virtual void on_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) = 0;
+  virtual void close() = 0;
+  virtual std::expected<void, Error> evaluate_script(const std::string& script) = 0;
+  virtual std::string current_address() const = 0;
+};
+
+// The window; without content, evaluating a script is an error and the current address is the
+// one it was created with. The web-view window gives it its web view as content.
 class NativeWindow : public BackendWindow {
  public:
   // Creates the window hidden, sized to `spec.inner_size` at its monitor's scale; `show_as_built`
@@ -28,6 +39,7 @@ class NativeWindow : public BackendWindow {
 
   void show_as_built();
   HWND handle() const;
+  void set_content(std::unique_ptr<WindowContent> content);
 
   std::expected<std::string, Error> title() const override;
   std::expected<PhysicalSize, Error> inner_size() const override;

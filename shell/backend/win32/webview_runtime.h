@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,10 +13,12 @@
 
 namespace shell::win32 {
 
-// A registry key whose "pv" value names the installed runtime's version.
+// A registry key whose "pv" value names the installed runtime's version, and the key (under the
+// same root) whose "EBWebView" value names the folder of that version.
 struct RuntimeVersionKey {
   HKEY root;
   std::wstring path;
+  std::wstring folder_path;
 };
 
 // The documented places: the machine-wide installation, then the current user's.
@@ -25,6 +29,27 @@ bool names_installed_runtime(std::wstring_view version);
 
 // The version of the first installed runtime found under `keys`, in order.
 std::optional<std::wstring> find_webview_runtime(std::span<const RuntimeVersionKey> keys);
+
+using RuntimeVersion = std::array<std::uint32_t, 4>;
+
+// Four dot-separated decimal numbers; a channel name after a blank ("121.0.2277.4 dev") is
+// ignored. Anything else is no version.
+std::optional<RuntimeVersion> parse_runtime_version(std::wstring_view text);
+
+// The oldest runtime that has every interface the host needs.
+inline constexpr RuntimeVersion minimum_runtime_version{86, 0, 616, 0};
+
+// The runtime's client DLL inside the folder of one runtime version.
+std::wstring runtime_client_dll(std::wstring_view version_folder);
+
+struct InstalledRuntime {
+  std::wstring version;
+  std::wstring client_dll;
+};
+
+// The first runtime under `keys`, in order, that is installed, not older than the minimum, and
+// whose client DLL is a file. A runtime that fails any of these counts as missing.
+std::optional<InstalledRuntime> locate_webview_runtime(std::span<const RuntimeVersionKey> keys);
 
 // The dialog's title and text; the text's link is marked up for the task dialog.
 inline constexpr wchar_t missing_runtime_title[] = L"Error";
