@@ -285,6 +285,9 @@ void attach_controller(HostState& state, ICoreWebView2Controller* controller) {
   settings->put_IsZoomControlEnabled(state.zoom_hotkeys ? TRUE : FALSE);
   settings->put_IsWebMessageEnabled(TRUE);
   fit_to_window(state);
+  // The window may have taken the focus before its web view existed.
+  if (::GetFocus() == state.window)
+    state.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   if (const HRESULT result = add_event_handlers(state); FAILED(result))
     build_failed("an event handler was refused", result);
   if (const HRESULT result = add_scripts(state); FAILED(result))
