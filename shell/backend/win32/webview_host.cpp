@@ -346,6 +346,9 @@ class WebviewContent final : public WindowContent {
           state.controller->put_IsVisible(FALSE);
         } else {
           fit_to_window(state);
+          // A window restored from minimized may have taken the focus while still iconic.
+          if (::GetFocus() == window)
+            state.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
         }
         break;
       case WM_MOVE:
