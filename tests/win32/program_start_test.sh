@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Starts the real pellary.exe under Wine (on the private display and prefix of with_display.sh)
 # and checks what a user and the system see: the URL-scheme registration in the registry, the
-# missing-runtime dialog, the start-up failure texts and the fail-fast exit status.
+# missing-runtime dialog, the start-up failure texts and the fail-fast exit status, also when a
+# runtime is registered but too old, or its client DLL is missing or lacks its entry point.
 #
-# Usage: program_start_test.sh PELLARY_EXE TEST_TOOL_EXE
+# Usage: program_start_test.sh PELLARY_EXE TEST_TOOL_EXE STAND_IN_DLL DLL_WITHOUT_EXPORT
 set -u
 program=$1
 tool=$2
+stand_in=${3:-}
+without_export=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 passed=0
@@ -97,6 +100,44 @@ PELLARY_URL= timeout 60 wine "$program" >"$work/out4" 2>"$work/err4"
 check "a failed registration does not stop the start" contains "$work/err4" "${setup_failure}relative URL without a base"
 check "the values before the refused call are written" equals "$(registry_value '')" "URL:in.pellary.dealer.desktop protocol"
 check "nothing after the refused call is written" equals "$(registry_value '\DefaultIcon')" ""
+
+# 5. A runtime that is registered but unusable gets the same dialog and failure as none at all:
+# too old for the interfaces the program uses, its client DLL missing, or the DLL without its
+# entry point. The stand-in's log shows whether the program called into the DLL.
+if [ -n "$stand_in" ]; then
+  client='{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}'
+  install_runtime() {  # install_runtime VERSION DLL (empty: no DLL)
+    local folder="$WINEPREFIX/drive_c/stand-in-webview2/Application/$1"
+    rm -rf "$WINEPREFIX/drive_c/stand-in-webview2"
+    mkdir -p "$folder/EBWebView/x64"
+    [ -n "$2" ] && cp "$2" "$folder/EBWebView/x64/EmbeddedBrowserWebView.dll"
+    wine reg add "HKCU\\Software\\Microsoft\\EdgeUpdate\\Clients\\$client" /v pv /t REG_SZ /d "$1" /f >/dev/null 2>&1
+    wine reg add "HKCU\\Software\\Microsoft\\EdgeUpdate\\ClientState\\$client" /v EBWebView /t REG_SZ \
+      /d "C:\\stand-in-webview2\\Application\\$1" /f >/dev/null 2>&1
+  }
+  unusable_runtime() {  # unusable_runtime NAME VERSION DLL
+    install_runtime "$2" "$3"
+    rm -f "$work/calls"
+    WEBVIEW2_STAND_IN_LOG=$(winepath -w "$work/calls") env -u PELLARY_URL \
+      wine "$program" >"$work/out5" 2>"$work/err5" &
+    local pid=$!
+    local dialog
+    dialog=$(timeout 60 xdotool search --sync --name '^Error$' | head -n1)
+    check "$1: the missing-runtime dialog appears" test -n "$dialog"
+    wine "$tool" dialog-texts Error | tr -d '\r' >"$work/dialog5"
+    check "$1: the dialog says the runtime is missing" contains "$work/dialog5" "Could not find the WebView2 Runtime."
+    [ -n "$dialog" ] && wmctrl -i -c "$(printf '0x%x' "$dialog")"
+    timeout 60 tail --pid="$pid" -f /dev/null || kill "$pid" 2>/dev/null
+    wait "$pid"
+    check "$1: the start ends by the fail-fast" equals "$?" "$fail_fast_status"
+    check "$1: stderr has the setup failure" contains "$work/err5" "${setup_failure}the WebView2 runtime is not installed"
+    check "$1: the runtime's entry point is not called" \
+      bash -c "! grep -q CreateWebViewEnvironmentWithOptionsInternal '$work/calls' 2>/dev/null"
+  }
+  unusable_runtime "a runtime older than 86.0.616.0" 86.0.615.0 "$stand_in"
+  unusable_runtime "a runtime folder without its client DLL" 120.0.0.0 ""
+  unusable_runtime "a client DLL without its entry point" 120.0.0.0 "$without_export"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -8,6 +8,8 @@
 //   test_tool record FILE TEXT     writes TEXT to FILE (a stand-in for a URL handler).
 //   test_tool append FILE TEXT     adds TEXT and a line break to FILE (a handler that records
 //                                  every call).
+//   test_tool focus TITLE          prints "class|text" of the window that has the keyboard focus in
+//                                  the thread of the top-level window titled TITLE.
 //   test_tool ui-language          prints the user's default user-interface language (e.g. en-US).
 //   test_tool client-size TITLE    prints "width height" of the client area of the top-level
 //                                  window titled TITLE.
@@ -97,6 +99,18 @@ int client_size(const std::wstring& title) {
   return 0;
 }
 
+int focus(const std::wstring& title) {
+  HWND window = ::FindWindowW(nullptr, title.c_str());
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  if (window == nullptr ||
+      !::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info)) {
+    return 1;
+  }
+  std::printf("%s\n", info.hwndFocus != nullptr ? window_line(info.hwndFocus).c_str() : "");
+  return 0;
+}
+
 int ui_language() {
   wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
   if (::LCIDToLocaleName(MAKELCID(::GetUserDefaultUILanguage(), SORT_DEFAULT), name,
@@ -120,5 +134,6 @@ int main(int argc, char** argv) {
   if (command == "start-extended") return start_extended(argument);
   if (command == "make-volatile-key") return make_volatile_key(argument);
   if (command == "client-size") return client_size(argument);
+  if (command == "focus") return focus(argument);
   return 64;
 }
