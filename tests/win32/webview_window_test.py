@@ -142,8 +142,10 @@ def scenario(programs, checks):
         checks.equal("the window keeps its title", wine(programs.tool, "client-size", "Pellary")
                      .returncode, 0)
 
-        # A normal close: the controller is closed while its window still exists, the program
-        # ends with 0 and the window's state is saved.
+        # A normal close, with page messages still arriving: those that come too late are
+        # dropped; the controller is closed while its window still exists, the program ends
+        # with 0, every object of the runtime is released and the window's state is saved.
+        run.send(*[run.command_message(key, "plugin:app|version")[0] for _ in range(300)])
         x("wmctrl", "-i", "-c", window)
         exit_code = run.wait_exit()
         checks.equal("the program ends with 0", exit_code, 0)
@@ -151,6 +153,8 @@ def scenario(programs, checks):
         checks.equal("the controller is closed once, before its window goes",
                      [c[1] for c in closes], ["parent=alive"])
         checks.equal("no call after the close", run.calls("after-close"), [])
+        checks.equal("every object of the runtime is released", run.calls("unloaded"),
+                     [["unloaded", "live-objects=0"]])
         checks.equal("no call from another thread", run.calls("wrong-thread"), [])
         checks.equal("no script errors", run.calls("script-error"), [])
         try:
