@@ -1,12 +1,33 @@
 #!/usr/bin/env python3
 """Top-level navigations that the page bridge script cannot see: redirects, form posts, script
-assignments and addresses of other schemes. The window stays on the application's origin, web and
-mail addresses go to the system, and nothing else is opened or requested."""
+assignments, addresses of other schemes and frames that move the top-level page. The window stays
+on the application's origin, web and mail addresses go to the system, and nothing else is opened
+or requested; also when the navigation filter cannot be kept in the user's cache folder."""
 
 import json
+import os
+import signal
 import time
 
-from harness import Session, load_cases, main
+from harness import E2eError, Session, load_cases, main, wait_until
+
+
+def web_processes(parent):
+    """The WebKit web content processes that the program started."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/comm") as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        if int(fields[1]) == parent and name.startswith("WebKitWebProces"):
+            found.append(int(entry))
+    return found
 
 
 def scenario(program, checks):
@@ -32,6 +53,22 @@ def scenario(program, checks):
 
         navigations = [(row["name"], leaving_script(row), row["opened"])
                        for row in load_cases("navigations_leaving", app=app, other=other)]
+
+        def shown_path():
+            try:
+                return s.run_js("return location.pathname;", timeout=10)
+            except E2eError:
+                return None  # no page of the application takes scripts any more
+
+        # WebKitGTK's own ways out: its resource: scheme, and redirects into data: or file:.
+        navigations += [
+            ("resource: address",
+             "location.href = 'resource:///org/gtk/libgtk/theme/Adwaita/gtk-contained.css'", None),
+            ("redirect to data:", leaving_script(
+                {"leave": "redirect", "target": "data:text/html,%3Cp%3Edata%3C/p%3E"}), None),
+            ("redirect to file:", leaving_script(
+                {"leave": "redirect", "target": "file:///etc/passwd"}), None),
+        ]
         expected = []
         for name, script, opened in navigations:
             navigate(script)
@@ -41,8 +78,35 @@ def scenario(program, checks):
             else:
                 # The refused load stops the page's own requests, its job poll among them.
                 time.sleep(0.5)
-            checks.equal(name + ": the window stays", s.run_js("return location.pathname;"),
-                         "/app.html")
+            checks.equal(name + ": the window stays", shown_path(), "/app.html")
+
+        # The application's own document is handed over every time it leaves, gesture or not.
+        navigate("for (let n = 0; n < 3; n++) setTimeout(() => location.assign(%s + n), n * 300)"
+                 % json.dumps(other + "/again.html?n="))
+        for n in range(3):
+            expected.append(other + "/again.html?n=%d" % n)
+            checks.attempt("own document leaves again (%d)" % n, lambda: s.wait_opened(expected[-1]))
+
+        # A frame of another origin moves the top-level page 20 times with no click, to another
+        # origin of the same site (WebKit itself stops a frame's move to another site). Each row:
+        # the frame's referrer policy, how many go out at most.
+        other_port = s.app.substitutions["APP_OTHER_PORT"]
+        frames = [("frame names its origin", "", 0), ("frame hides its origin", "no-referrer", 1)]
+        for name, referrer, at_most in frames:
+            target = other_port + "/from-frame-" + str(at_most)
+            source = other_port + "/top_navigator.html?" + \
+                "times=20&name=%s&referrer=%s&to=%s" % (at_most, referrer, target)
+            s.run_js("const f = document.createElement('iframe'); f.src = %s;"
+                     " document.body.appendChild(f); return true;" % json.dumps(source))
+            checks.attempt(name + ": the frame ran", lambda: wait_until(
+                "the frame's report", lambda: str(at_most) in s.other.report("top-navigator")))
+            time.sleep(0.5)
+            handed = [a for a in s.opened() if a.startswith(target)]
+            checks.check(name + ": at most %d handed to the system" % at_most,
+                         len(handed) <= at_most, repr(handed))
+            expected.extend(handed)
+            checks.equal(name + ": the window stays", shown_path(), "/app.html")
+            s.run_js("document.querySelectorAll('iframe').forEach(f => f.remove()); return true;")
 
         time.sleep(1.0)  # time for anything that should not have been opened to show up
         checks.equal("exactly these addresses went to the system", sorted(s.opened()),
@@ -56,6 +120,50 @@ def scenario(program, checks):
             "HTTP://LOCALHOST:%d/second.html" % s.app.port))
         checks.attempt("capitals stay in the window", lambda: s.wait_for_page("/second.html", before))
         checks.equal("nothing more went to the system", sorted(s.opened()), sorted(expected))
+
+        # The web content process is killed: the page it showed comes back on its own.
+        killed = web_processes(s.app_process.pid)
+        for pid in killed:
+            os.kill(pid, signal.SIGKILL)
+        checks.check("a web process to kill", killed != [])
+        before = len(s.app.hellos)
+        checks.attempt("the page comes back after its web process was killed",
+                       lambda: s.wait_for_page("/second.html", before))
+        if checks.failed:
+            s.dump_logs()
+
+    # The user's cache folder cannot hold the navigation filter: it is built in a private folder
+    # instead, so frames still load without being handed over and the top level is still guarded.
+    with Session(program, window_manager=False) as s:
+        cache = os.path.join(s.env["XDG_CACHE_HOME"], "in.pellary.dealer.desktop")
+        os.makedirs(cache)
+        with open(os.path.join(cache, "navigation-filters"), "w") as f:
+            f.write("not a folder")
+        temporary = os.path.join(s.root, "tmp")
+        os.makedirs(temporary)
+        s.start(s.app.base + "/app.html", extra_env={"TMPDIR": temporary})
+        s.wait_for_page("/app.html")
+        other = s.other.base
+        s.run_js("for (const src of [%s, 'mailto:frame@example.com']) {"
+                 " const f = document.createElement('iframe'); f.src = src;"
+                 " document.body.appendChild(f); } return true;"
+                 % json.dumps(other + "/frame.html"))
+        checks.attempt("no filter store: the other origin's frame loads", lambda: wait_until(
+            "the frame's report", lambda: s.other.report("frame")))
+        s.run_js("setTimeout(() => location.assign(%s), 50); return true;"
+                 % json.dumps(other + "/top.html"))
+        checks.attempt("no filter store: the top level is still handed over",
+                       lambda: s.wait_opened(other + "/top.html"))
+        time.sleep(1.0)
+        checks.equal("no filter store: only the top level went to the system", s.opened(),
+                     [other + "/top.html"])
+        checks.equal("no filter store: the window stays", s.run_js("return location.pathname;"),
+                     "/app.html")
+        folders = [f for f in os.listdir(temporary) if f.startswith("pellary-filters-")]
+        checks.check("no filter store: the filter lives in one private folder",
+                     len(folders) == 1 and
+                     os.stat(os.path.join(temporary, folders[0])).st_mode & 0o077 == 0,
+                     repr(folders))
         if checks.failed:
             s.dump_logs()
 

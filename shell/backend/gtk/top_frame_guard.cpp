@@ -1,6 +1,9 @@
 #include "shell/backend/gtk/top_frame_guard.h"
 
+#include <libsoup/soup.h>
+
 #include <string>
+#include <vector>
 
 #include "shell/web/url.h"
 
@@ -20,20 +23,8 @@ bool is_internal_scheme(const std::string& scheme) {
   return scheme == "about" || scheme == "blob" || scheme == "data";
 }
 
-// An address the web view cannot show (mailto:, tel:, another program's scheme). Its load fails
-// on its own, and only a failure of the top-level document reaches `load-failed`: asking there
-// keeps a frame that loads such an address away from the handler, and so from the system.
-bool is_foreign_scheme(const web::Url& url) {
-  return !is_web_scheme(url.scheme()) && !is_internal_scheme(url.scheme());
-}
-
 bool is_trusted(const WindowState& state, const web::Url& url) {
-  const std::string origin = url.origin().serialize();
-  for (const std::string& trusted : state.spec.trusted_origins) {
-    auto trusted_url = web::Url::parse(trusted);
-    if (trusted_url && trusted_url->origin().serialize() == origin) return true;
-  }
-  return false;
+  return on_own_origin(url.href(), state.spec.trusted_origins);
 }
 
 bool ask_handler(WindowState& state, const std::string& address) {
@@ -41,6 +32,33 @@ bool ask_handler(WindowState& state, const std::string& address) {
   auto url = web::Url::parse(address);
   if (!url) return false;  // nothing the handler could judge
   return state.spec.on_navigation(*url);
+}
+
+// The top-level document and the trusted origins: a start whose Referer names one of them came
+// from the window's own document (or a frame of its origin), never from a frame of another origin.
+std::vector<std::string> own_origins(const WindowState& state) {
+  std::vector<std::string> origins = state.spec.trusted_origins;
+  if (const char* shown = webkit_web_view_get_uri(state.web_view.get())) {
+    if (auto url = web::Url::parse(shown); url && !url->origin().opaque)
+      origins.push_back(url->origin().serialize());
+  }
+  return origins;
+}
+
+// A blocked top-level load reaches the handler unless a frame of another origin started it
+// without a gesture. A start that names no origin at all (a Referer-less request) is let through
+// once per document, so a frame that hides its origin gets one try, not a loop.
+bool may_ask(WindowState& state, const std::string& address) {
+  switch (initiator_of(state.navigation_starts.find(address), own_origins(state))) {
+    case Initiator::UserGesture:
+    case Initiator::OwnDocument:
+      return true;
+    case Initiator::OtherOrigin:
+      return false;
+    case Initiator::Unknown:
+      return !std::exchange(state.unclear_start_asked, true);
+  }
+  return false;
 }
 
 void load_pending_address(WindowState& state) {
@@ -68,58 +86,118 @@ void load_exempted(WindowState& state, const std::string& address) {
   webkit_web_view_load_uri(state.web_view.get(), address.c_str());
 }
 
+std::string referrer_of(WebKitURIRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* value = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  return value ? value : "";
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   auto state = static_cast<WindowState*>(data)->shared_from_this();
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
   const std::string address = uri ? uri : "";
   const bool redirect = webkit_navigation_action_is_redirect(action);
+  state->navigation_starts.record(
+      {address, webkit_navigation_action_is_user_gesture(action) != FALSE, referrer_of(request)});
   auto url = web::Url::parse(address);
   const bool web_address = url && is_web_scheme(url->scheme());
+  const bool internal = url && is_internal_scheme(url->scheme());
+
+  if (state->no_filter) {
+    // Fail closed: without the filter frames cannot be told from the top, so only trusted pages
+    // and the web view's own pages load anywhere, and nothing is asked or handed over.
+    if ((web_address && is_trusted(*state, *url)) || internal) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   // The failed load names the address before the redirect; only a target that the filter blocks
   // can be the one asked about (this also keeps most frame redirects out).
   if (redirect && web_address && !is_trusted(*state, *url)) state->redirect_target = address;
 
-  // Web addresses are the filter's; while an exempted load runs, its redirects are asked here.
-  if (web_address && !state->guard_in_policy && !(state->exemption_running && redirect))
-    return FALSE;
-  if (url && is_foreign_scheme(*url) && !state->guard_in_policy) return FALSE;
+  // Everything but the web view's own pages is the filter's; while an exempted load runs, its
+  // redirects are asked here.
+  if (!internal && !(state->exemption_running && redirect)) return FALSE;
   if (ask_handler(*state, address)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error,
+// The load was committed as an empty document and then failed (a redirect into data: or about:):
+// the window goes back to the page it showed.
+void return_to_shown_page(WindowState& state) {
+  if (webkit_web_view_can_go_back(state.web_view.get()))
+    webkit_web_view_go_back(state.web_view.get());
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, gchar* failing_uri, GError* error,
                         gpointer data) {
   auto state = static_cast<WindowState*>(data)->shared_from_this();
   reinstall_filter(*state);
-  if (auto failed = web::Url::parse(failing_uri ? failing_uri : "");
-      failed && is_foreign_scheme(*failed) &&
-      !g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentBlocker)) {
+  const std::string failed_address = failing_uri ? failing_uri : "";
+  if (!g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentBlocker)) {
+    auto failed = web::Url::parse(failed_address);
+    if (!failed || is_web_scheme(failed->scheme())) return FALSE;  // WebKit's error page
     state->redirect_target.clear();
-    (void)ask_handler(*state, failed->href());
-    return TRUE;  // the window stays on the page it shows
+    // A redirect to mail or another program's scheme: only the top-level load reaches here.
+    if (!is_internal_scheme(failed->scheme()) && !state->no_filter &&
+        may_ask(*state, failed->href()))
+      (void)ask_handler(*state, failed->href());
+    if (event == WEBKIT_LOAD_COMMITTED) return_to_shown_page(*state);
+    return TRUE;  // no error page: the window stays on the page it shows
   }
-  if (!g_error_matches(error, WEBKIT_POLICY_ERROR, kBlockedByContentBlocker)) return FALSE;
-  std::string target = failing_uri ? failing_uri : "";
+  std::string target = failed_address;
   if (!state->redirect_target.empty()) target = state->redirect_target;
   state->redirect_target.clear();
-  if (ask_handler(*state, target)) load_exempted(*state, target);
+  if (may_ask(*state, target) && ask_handler(*state, target)) load_exempted(*state, target);
   return TRUE;  // no error page: the window stays on the page it shows
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* state = static_cast<WindowState*>(data);
   if (event == WEBKIT_LOAD_STARTED) state->redirect_target.clear();
-  if (event == WEBKIT_LOAD_COMMITTED) reinstall_filter(*state);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    reinstall_filter(*state);
+    state->unclear_start_asked = false;
+  }
+}
+
+void use_filter(WindowState& state, FilterHandle filter) {
+  webkit_user_content_manager_add_filter(state.content_manager.get(), filter.get());
+  state.top_frame_filter = std::move(filter);
 }
 
 struct FilterRequest {
   std::weak_ptr<WindowState> state;
+  std::string rules;
+  bool in_private_folder = false;
+  ObjectHandle<WebKitUserContentFilterStore> store;  // kept while the save runs
 };
+
+void save_filter(std::unique_ptr<FilterRequest> request, WebKitUserContentFilterStore* store);
+
+// The user's cache folder could not hold the filter (read-only, full, not a folder): the filter
+// is built in a folder of its own that no other user can write, removed with the window.
+bool save_in_private_folder(WindowState& state, std::unique_ptr<FilterRequest> request) {
+  GError* error = nullptr;
+  gchar* folder = g_dir_make_tmp("pellary-filters-XXXXXX", &error);
+  if (!folder) {
+    g_clear_error(&error);
+    return false;
+  }
+  state.private_filter_folder = folder;
+  request->store =
+      ObjectHandle<WebKitUserContentFilterStore>(webkit_user_content_filter_store_new(folder));
+  g_free(folder);
+  request->in_private_folder = true;
+  WebKitUserContentFilterStore* store = request->store.get();
+  save_filter(std::move(request), store);
+  return true;
+}
 
 void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<FilterRequest> request(static_cast<FilterRequest*>(data));
@@ -129,13 +207,22 @@ void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
   auto state = request->state.lock();
   if (!state || !state->window) return;
   if (filter) {
-    webkit_user_content_manager_add_filter(state->content_manager.get(), filter.get());
-    state->top_frame_filter = std::move(filter);
+    use_filter(*state, std::move(filter));
+  } else if (request->in_private_folder || !save_in_private_folder(*state, std::move(request))) {
+    state->no_filter = true;
   } else {
-    // Without the filter every navigation, frames included, goes to the handler.
-    state->guard_in_policy = true;
+    return;  // the load waits for the filter in the private folder
   }
   load_pending_address(*state);
+}
+
+void save_filter(std::unique_ptr<FilterRequest> request, WebKitUserContentFilterStore* store) {
+  auto state = request->state.lock();
+  if (!state) return;
+  BytesHandle source(g_bytes_new(request->rules.data(), request->rules.size()));
+  const std::string identifier = "top-frame-" + state->spec.label;
+  webkit_user_content_filter_store_save(store, identifier.c_str(), source.get(), nullptr,
+                                        on_filter_saved, request.release());
 }
 
 }  // namespace
@@ -152,15 +239,29 @@ void start_top_frame_guard(WindowState& state, WebKitUserContentFilterStore* sto
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &state);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
 
-  if (!store) {
-    state.guard_in_policy = true;
+  auto request = std::make_unique<FilterRequest>(FilterRequest{
+      state.weak_from_this(), rules, false, ObjectHandle<WebKitUserContentFilterStore>()});
+  if (store) {
+    save_filter(std::move(request), store);
+  } else if (!save_in_private_folder(state, std::move(request))) {
+    state.no_filter = true;
     load_pending_address(state);
-    return;
   }
-  BytesHandle source(g_bytes_new(rules.data(), rules.size()));
-  const std::string identifier = "top-frame-" + state.spec.label;
-  webkit_user_content_filter_store_save(store, identifier.c_str(), source.get(), nullptr,
-                                        on_filter_saved, new FilterRequest{state.weak_from_this()});
+}
+
+void recover_crashed_page(WindowState& state) {
+  reinstall_filter(state);
+  state.redirect_target.clear();
+  // A page that takes its web process down again before it has loaded is not reloaded forever.
+  if (std::exchange(state.reloading_after_crash, true)) return;
+  WebKitWebView* view = state.web_view.get();
+  WebKitBackForwardListItem* shown =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+  if (shown) {
+    webkit_web_view_load_uri(view, webkit_back_forward_list_item_get_uri(shown));
+  } else if (state.address_to_load.empty()) {
+    webkit_web_view_load_uri(view, state.spec.address.c_str());
+  }
 }
 
 }  // namespace shell::gtk

@@ -27,9 +27,15 @@ nlohmann::json top_frame_document_trigger(const std::string& url_filter) {
 
 std::expected<std::string, Error> top_frame_rules(const std::vector<std::string>& trusted_origins) {
   nlohmann::json rules = nlohmann::json::array();
-  // Only web documents are blocked; other schemes are decided before they load.
+  // Every top-level document is blocked, whatever its scheme (resource: and file: would show the
+  // system's own files), except the pages the web view makes itself and the trusted origins.
+  // The rule language has no alternation, so each exception is a rule of its own.
   rules.push_back(
-      {{"trigger", top_frame_document_trigger("^https?://")}, {"action", {{"type", "block"}}}});
+      {{"trigger", top_frame_document_trigger("^[^:]+:")}, {"action", {{"type", "block"}}}});
+  for (const char* internal : {"^about:", "^blob:", "^data:"}) {
+    rules.push_back({{"trigger", top_frame_document_trigger(internal)},
+                     {"action", {{"type", "ignore-previous-rules"}}}});
+  }
   for (const std::string& origin_text : trusted_origins) {
     auto url = web::Url::parse(origin_text);
     if (!url || (url->scheme() != "http" && url->scheme() != "https"))

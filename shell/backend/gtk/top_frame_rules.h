@@ -1,5 +1,6 @@
 // Content-blocker rules that keep top-level documents on trusted origins: the web view blocks
-// every other top-frame web document before its request is sent, and frames load freely.
+// every other top-frame document (web or not, about:, blob: and data: aside) before its request is
+// sent, and frames load freely.
 #pragma once
 
 #include <expected>

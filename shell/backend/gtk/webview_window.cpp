@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "shell/backend/gtk/glib_handle.h"
 #include "shell/backend/gtk/monitors.h"
@@ -18,6 +19,10 @@ WindowState::~WindowState() {
   disconnect_page_channel(*this);
   if (web_view) g_signal_handlers_disconnect_by_data(web_view.get(), this);
   if (window) g_signal_handlers_disconnect_by_data(window.get(), this);
+  if (!private_filter_folder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(private_filter_folder, ignored);
+  }
 }
 
 void WindowState::report(const WindowEvent& event) {
@@ -129,6 +134,17 @@ gboolean on_scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr;  // new-window requests open nothing
+}
+
+// A crashed or killed web process leaves an empty view: the page comes back on its own.
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  recover_crashed_page(*static_cast<WindowState*>(data)->shared_from_this());
+}
+
+void on_page_loaded(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<WindowState*>(data)->reloading_after_crash = false;
 }
 
 // --- building ------------------------------------------------------------------------------
@@ -430,6 +446,9 @@ void connect_window_signals(WindowState& state) {
   g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), &state);
   g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), &state);
   g_signal_connect(state.web_view.get(), "create", G_CALLBACK(on_create), &state);
+  g_signal_connect(state.web_view.get(), "web-process-terminated",
+                   G_CALLBACK(on_web_process_terminated), &state);
+  g_signal_connect(state.web_view.get(), "load-changed", G_CALLBACK(on_page_loaded), &state);
   if (state.spec.zoom_hotkeys) {
     // Before the web view sees the keys, so the page cannot swallow them.
     g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), &state);

@@ -6,12 +6,14 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "shell/backend/backend.h"
 #include "shell/backend/gtk/glib_handle.h"
+#include "shell/backend/gtk/navigation_starts.h"
 
 namespace shell::gtk {
 
@@ -48,10 +50,14 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
 
   // Top-level navigation guard.
   FilterHandle top_frame_filter;  // installed while no exemption is running
-  bool guard_in_policy = false;   // no filter could be made: every navigation is asked
-  std::string address_to_load;    // loaded once the filter is in place
-  std::string redirect_target;    // the last redirect that the policy decision reported
+  bool no_filter = false;         // none could be made: only trusted pages load, nothing is asked
+  std::filesystem::path private_filter_folder;  // the filter's folder when the cache was unusable
+  std::string address_to_load;                  // loaded once the filter is in place
+  std::string redirect_target;  // the last redirect that the policy decision reported
   bool exemption_running = false;
+  RecentNavigationStarts navigation_starts;
+  bool unclear_start_asked = false;  // this document already had its one start of unknown origin
+  bool reloading_after_crash = false;
 
   // Page messages waiting for the shell's reply.
   std::map<std::uint64_t, PendingReply> pending_replies;

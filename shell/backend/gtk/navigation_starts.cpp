@@ -1,0 +1,41 @@
+#include "shell/backend/gtk/navigation_starts.h"
+
+#include <algorithm>
+
+#include "shell/web/url.h"
+
+namespace shell::gtk {
+
+void RecentNavigationStarts::record(NavigationStart start) {
+  starts_[next_] = std::move(start);
+  next_ = (next_ + 1) % kKept;
+}
+
+const NavigationStart* RecentNavigationStarts::find(std::string_view address) const {
+  for (std::size_t age = 1; age <= kKept; ++age) {
+    const NavigationStart& start = starts_[(next_ + kKept - age) % kKept];
+    if (!start.address.empty() && start.address == address) return &start;
+  }
+  return nullptr;
+}
+
+bool on_own_origin(std::string_view address, const std::vector<std::string>& own_origins) {
+  auto url = web::Url::parse(address);
+  if (!url) return false;
+  const web::Origin origin = url->origin();
+  if (origin.opaque) return false;
+  return std::ranges::any_of(own_origins, [&](const std::string& own) {
+    auto own_url = web::Url::parse(own);
+    return own_url && !own_url->origin().opaque && own_url->origin() == origin;
+  });
+}
+
+Initiator initiator_of(const NavigationStart* start, const std::vector<std::string>& own_origins) {
+  if (!start) return Initiator::Unknown;
+  if (start->user_gesture) return Initiator::UserGesture;
+  if (start->referrer.empty()) return Initiator::Unknown;
+  return on_own_origin(start->referrer, own_origins) ? Initiator::OwnDocument
+                                                     : Initiator::OtherOrigin;
+}
+
+}  // namespace shell::gtk
