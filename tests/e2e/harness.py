@@ -155,6 +155,12 @@ class Origin:
             return self.reply(request, 204)
         if url.path == "/redirect":
             return self.reply(request, 302, headers=[("Location", query["to"][0])])
+        if url.path == "/attachment":
+            # A file the browser saves instead of showing, under the name the query gives.
+            name = query.get("name", ["attachment.bin"])[0]
+            return self.reply(request, 200, query.get("body", ["attachment"])[0].encode(),
+                              "application/octet-stream",
+                              headers=[("Content-Disposition", 'attachment; filename="%s"' % name)])
         file = os.path.normpath(os.path.join(PAGES, url.path.lstrip("/")))
         if not file.startswith(PAGES + os.sep) or not os.path.isfile(file):
             return self.reply(request, 404, b"not found")

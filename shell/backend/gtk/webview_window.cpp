@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "shell/backend/gtk/download_handler.h"
 #include "shell/backend/gtk/glib_handle.h"
 #include "shell/backend/gtk/monitors.h"
 #include "shell/backend/gtk/page_channel.h"
@@ -17,6 +18,7 @@ namespace shell::gtk {
 
 WindowState::~WindowState() {
   disconnect_page_channel(*this);
+  disconnect_downloads(*this);
   if (web_view) g_signal_handlers_disconnect_by_data(web_view.get(), this);
   if (window) g_signal_handlers_disconnect_by_data(window.get(), this);
   if (!private_filter_folder.empty()) {
@@ -190,6 +192,7 @@ class WebviewWindow final : public BackendWindow {
   ~WebviewWindow() override {
     // The shell is letting go: no more events, then the native window goes.
     disconnect_page_channel(*state_);
+    disconnect_downloads(*state_);
     if (state_->web_view)
       g_signal_handlers_disconnect_by_data(state_->web_view.get(), state_.get());
     if (state_->window) g_signal_handlers_disconnect_by_data(state_->window.get(), state_.get());
@@ -506,6 +509,7 @@ std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
 
   connect_window_signals(*state);
   connect_page_channel(*state);
+  connect_downloads(*state);
   if (settings.maximized) gtk_window_maximize(GTK_WINDOW(window));
   gtk_widget_realize(window);  // positions and monitors are known before the window is shown
   if (settings.visible) gtk_widget_show(window);
