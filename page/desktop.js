@@ -81,7 +81,10 @@
       if (!out) return;
       e.preventDefault();
       e.stopPropagation();
-      openExternal(out);
+      // The opener takes web, mail and phone addresses only; a messaging link leaves as a
+      // navigation, which the navigation guard hands to the system, as it does for `location`.
+      if (/^(whatsapp|upi|sms|intent):$/.test(abs.protocol)) location.href = out;
+      else openExternal(out);
     },
     true
   );

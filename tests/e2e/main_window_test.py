@@ -72,7 +72,8 @@ def scenario(program, checks):
              app + "/second.html?blank", False),
             ("mailto:", {"href": "mailto:dealer@example.com"}, {}, "mailto:dealer@example.com", False),
             ("tel:", {"href": "tel:+911234567890"}, {}, "tel:+911234567890", False),
-            ("whatsapp:", {"href": "whatsapp://send?text=hi"}, {}, None, False),
+            ("whatsapp:", {"href": "whatsapp://send?text=hi"}, {}, "whatsapp://send?text=hi",
+             False),
             ("#", {"href": "#top", "data-stop": ""}, {}, None, True),
             ("javascript:", {"href": "JavaScript:void(0)", "data-stop": ""}, {}, None, True),
             ("download", {"href": "second.html?download", "download": "", "data-stop": ""}, {},
@@ -98,6 +99,16 @@ def scenario(program, checks):
         expected_opened.append(other_host + "/clicked-by-mouse.html")
         checks.attempt("mouse click on another host: handed to the system",
                        lambda: s.wait_opened(other_host + "/clicked-by-mouse.html"))
+
+        # Mouse clicks on messaging links reach the system's handler, each exactly once.
+        for address in ("sms:+911234567890", "upi://pay?pa=dealer@bank&am=1",
+                        "intent://scan/#Intent;scheme=zxing;end", "whatsapp://send?text=again"):
+            s.run_js("document.getElementById('big-link').href = %s; return true;"
+                     % json.dumps(address))
+            s.xdotool("mousemove", "--window", window, "200", "150", "click", "1")
+            expected_opened.append(address)
+            checks.attempt("mouse click on " + address.split(":")[0] + ": handed to the system",
+                           lambda: s.wait_opened(address))
 
         # New windows by script.
         checks.equal("window.open of the application's page returns null",
