@@ -132,15 +132,23 @@ def scenario(program, checks):
         if checks.failed:
             s.dump_logs()
 
-    # The user's cache folder cannot hold the navigation filter: it is built in a private folder
-    # instead, so frames still load without being handed over and the top level is still guarded.
+    # The user's cache folder cannot hold the navigation filter. Each row: whether a private
+    # temporary folder can be made; with one the filter is built there and all works as before,
+    # without one only the application's pages load and nothing at all goes to the system.
+    for private_folder in (True, False):
+        fail_closed_session(program, checks, private_folder)
+
+
+def fail_closed_session(program, checks, private_folder):
+    name = "no filter store, %s private folder: " % ("a" if private_folder else "no")
     with Session(program, window_manager=False) as s:
         cache = os.path.join(s.env["XDG_CACHE_HOME"], "in.pellary.dealer.desktop")
         os.makedirs(cache)
         with open(os.path.join(cache, "navigation-filters"), "w") as f:
             f.write("not a folder")
         temporary = os.path.join(s.root, "tmp")
-        os.makedirs(temporary)
+        if private_folder:
+            os.makedirs(temporary)
         s.start(s.app.base + "/app.html", extra_env={"TMPDIR": temporary})
         s.wait_for_page("/app.html")
         other = s.other.base
@@ -148,25 +156,29 @@ def scenario(program, checks):
                  " const f = document.createElement('iframe'); f.src = src;"
                  " document.body.appendChild(f); } return true;"
                  % json.dumps(other + "/frame.html"))
-        checks.attempt("no filter store: the other origin's frame loads", lambda: wait_until(
-            "the frame's report", lambda: s.other.report("frame")))
+        if private_folder:
+            checks.attempt(name + "the other origin's frame loads", lambda: wait_until(
+                "the frame's report", lambda: s.other.report("frame")))
         s.run_js("setTimeout(() => location.assign(%s), 50); return true;"
                  % json.dumps(other + "/top.html"))
-        checks.attempt("no filter store: the top level is still handed over",
-                       lambda: s.wait_opened(other + "/top.html"))
-        time.sleep(1.0)
-        checks.equal("no filter store: only the top level went to the system", s.opened(),
-                     [other + "/top.html"])
-        checks.equal("no filter store: the window stays", s.run_js("return location.pathname;"),
-                     "/app.html")
-        folders = [f for f in os.listdir(temporary) if f.startswith("pellary-filters-")]
-        checks.check("no filter store: the filter lives in one private folder",
-                     len(folders) == 1 and
-                     os.stat(os.path.join(temporary, folders[0])).st_mode & 0o077 == 0,
-                     repr(folders))
+        expected = [other + "/top.html"] if private_folder else []
+        if private_folder:
+            checks.attempt(name + "the top level is still handed over",
+                           lambda: s.wait_opened(other + "/top.html"))
+        time.sleep(1.5)
+        checks.equal(name + "what went to the system", s.opened(), expected)
+        checks.equal(name + "the window stays", s.run_js("return location.pathname;"), "/app.html")
+        if private_folder:
+            folders = [f for f in os.listdir(temporary) if f.startswith("pellary-filters-")]
+            checks.check(name + "the filter lives in one private folder",
+                         len(folders) == 1 and
+                         os.stat(os.path.join(temporary, folders[0])).st_mode & 0o077 == 0,
+                         repr(folders))
+        else:
+            checks.equal(name + "the other origin was never asked for its frame",
+                         s.other.requested("/frame.html"), [])
         if checks.failed:
             s.dump_logs()
-
 
 if __name__ == "__main__":
     raise SystemExit(main(scenario))
