@@ -74,9 +74,23 @@ def scenario(program, checks):
                 "the frame's report", lambda: name in s.other.report("download-frame")))
         time.sleep(1.5)  # time for a download that should not happen to land
 
+        # A person clicks a download link in such a frame: that one is saved.
+        s.run_js("document.querySelectorAll('iframe').forEach(f => f.remove());"
+                 " const f = document.createElement('iframe'); f.src = %s;"
+                 " f.style.cssText = 'position: fixed; left: 0; top: 0; width: 400px;"
+                 " height: 300px; border: 0; z-index: 1'; document.body.appendChild(f);"
+                 " return true;" % json.dumps(
+                     other_port + "/download_frame.html?how=click&name=clicked.bin"))
+        checks.attempt("frame download link: ready", lambda: wait_until(
+            "the frame's report", lambda: "clicked.bin" in s.other.report("download-frame")))
+        s.xdotool("mousemove", "--window", s.main_window(), "200", "150", "click", "1")
+        checks.attempt("frame download clicked by a person: saved",
+                       lambda: saved("clicked.bin", "frame"))
+
         checks.equal("the download folder holds exactly these files",
                      sorted(os.listdir(folder)),
-                     sorted(["report.csv", "report (1).csv", "report (2).csv", "profile", "bashrc"]))
+                     sorted(["report.csv", "report (1).csv", "report (2).csv", "profile", "bashrc",
+                             "clicked.bin"]))
         outside = {p for p in files_below(s.home) - home_before
                    if not p.startswith(FOLDER + os.sep) and not p.startswith(".")}
         checks.equal("nothing else was written in the home folder", sorted(outside), [])

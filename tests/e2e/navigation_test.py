@@ -100,15 +100,31 @@ def scenario(program, checks):
                      " document.body.appendChild(f); return true;" % json.dumps(source))
             checks.attempt(name + ": the frame ran", lambda: wait_until(
                 "the frame's report", lambda: str(at_most) in s.other.report("top-navigator")))
-            time.sleep(0.5)
-            handed = [a for a in s.opened() if a.startswith(target)]
-            checks.check(name + ": at most %d handed to the system" % at_most,
-                         len(handed) <= at_most, repr(handed))
-            expected.extend(handed)
             checks.equal(name + ": the window stays", shown_path(), "/app.html")
             s.run_js("document.querySelectorAll('iframe').forEach(f => f.remove()); return true;")
 
+        # A person clicks a link in such a frame: that one goes out.
+        clicked = other_port + "/clicked-in-frame.html"
+        s.run_js("const f = document.createElement('iframe'); f.src = %s;"
+                 " f.style.cssText = 'position: fixed; left: 0; top: 0; width: 400px;"
+                 " height: 300px; border: 0; z-index: 1'; document.body.appendChild(f);"
+                 " return true;" % json.dumps(
+                     other_port + "/top_navigator.html?click=1&name=click&to=" + clicked))
+        checks.attempt("frame link: ready", lambda: wait_until(
+            "the frame's report", lambda: "click" in s.other.report("top-navigator")))
+        s.xdotool("mousemove", "--window", s.main_window(), "200", "150", "click", "1")
+        expected.append(clicked)
+        checks.attempt("frame link clicked by a person: handed to the system",
+                       lambda: s.wait_opened(clicked))
+        checks.equal("frame link: the window stays", shown_path(), "/app.html")
+        s.run_js("document.querySelectorAll('iframe').forEach(f => f.remove()); return true;")
+
         time.sleep(1.0)  # time for anything that should not have been opened to show up
+        for name, _, at_most in frames:
+            handed = [a for a in s.opened() if a.startswith(other_port + "/from-frame-%d" % at_most)]
+            checks.check(name + ": at most %d handed to the system" % at_most,
+                         len(handed) <= at_most, repr(handed))
+            expected.extend(handed)
         checks.equal("exactly these addresses went to the system", sorted(s.opened()),
                      sorted(expected))
         for path in ("/landing.html", "/form-target", "/assigned.html"):
