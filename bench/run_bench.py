@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Measures Pellary desktop side by side with WebKitGTK's bare MiniBrowser on the demo page served
-on loopback, runs the Google Benchmark programs, and writes one results table. Started by
-scripts/bench, which builds the programs and provides the display; see bench/README.md."""
+"""Measures Pellary desktop side by side with a bare WebKitGTK host (bench/bare_host.cpp) and
+WebKitGTK's MiniBrowser on the demo page served on loopback, runs the Google Benchmark programs,
+and writes one results table. Started by scripts/bench, which builds the programs and provides the
+display; see bench/README.md."""
 
 import argparse
 import json
@@ -21,6 +22,8 @@ def parse_arguments():
     here = pathlib.Path(__file__).resolve().parent
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--pellary", required=True, type=pathlib.Path)
+    parser.add_argument("--bare-host", required=True, type=pathlib.Path,
+                        help="the bare WebKitGTK host built from bench/bare_host.cpp")
     parser.add_argument("--minibrowser", required=True, type=pathlib.Path)
     parser.add_argument("--acl-bench", type=pathlib.Path)
     parser.add_argument("--url-bench", type=pathlib.Path)
@@ -30,8 +33,10 @@ def parse_arguments():
     parser.add_argument("--fixtures", default=here / "fixtures", type=pathlib.Path)
     parser.add_argument("--results", default=here / "results.md", type=pathlib.Path)
     parser.add_argument("--raw", default=here / "results.raw", type=pathlib.Path)
-    parser.add_argument("--runs", default=10, type=int, help="start-ups of each browser")
+    parser.add_argument("--runs", default=15, type=int, help="start-ups of each browser")
     parser.add_argument("--calls", default=10000, type=int, help="page commands per pattern")
+    parser.add_argument("--trips", default=3, type=int,
+                        help="round-trip runs of each program with a bridge")
     parser.add_argument("--handovers", default=20, type=int)
     parser.add_argument("--only", default="startup,roundtrip,handover,gbench",
                         help="comma-separated subset of startup,roundtrip,handover,gbench")
@@ -43,9 +48,9 @@ def log(text):
 
 
 def run_startups(bench, runs, page="/", warm_up=True):
-    """Warm-up of each, then interleaved runs: pellary, MiniBrowser, pellary, ..."""
-    collected = {"pellary": [], "minibrowser": [], "failures": []}
-    order = ["pellary", "minibrowser"]
+    """Warm-up of each, then interleaved runs: pellary, bare host, MiniBrowser, pellary, ..."""
+    order = measure.BROWSERS
+    collected = {browser: [] for browser in order} | {"failures": []}
     for browser in order if warm_up else []:
         try:
             bench.start_up(browser, page)
@@ -61,6 +66,28 @@ def run_startups(bench, runs, page="/", warm_up=True):
                 continue
             collected[browser].append(run)
             log(f"start-up {i + 1} {browser}: {run['ms']:.0f} ms, "
+                f"UI peak {run['memory']['ui_hwm'] / 1024:.0f} MiB")
+    return collected
+
+
+def run_round_trips(bench, trips, calls, prefix=()):
+    """Interleaved round-trip runs of the programs with a bridge: pellary, bare host, pellary..."""
+    collected = {browser: [] for browser in measure.WITH_BRIDGE} | {"failures": []}
+    for i in range(trips):
+        for browser in measure.WITH_BRIDGE:
+            try:
+                run = bench.round_trip(calls, browser, prefix)
+            except measure.RunFailed as failure:
+                collected["failures"].append(str(failure))
+                log(f"round trip {i + 1} {browser}: FAILED ({failure})")
+                continue
+            if "error" in run:
+                collected["failures"].append(f"{browser}: {run['error']}")
+                log(f"round trip {i + 1} {browser}: FAILED ({run['error']})")
+                continue
+            collected[browser].append(run)
+            log(f"round trip {i + 1} {browser}: {run['sequential']['totalMs']:.0f} ms one after "
+                f"another, {run['burst']['totalMs']:.0f} ms at once, "
                 f"UI peak {run['memory']['ui_hwm'] / 1024:.0f} MiB")
     return collected
 
@@ -89,8 +116,10 @@ def write_results(path, results):
         f"- WebKitGTK {m['webkitgtk']} (libwebkit2gtk-4.1-0), GTK {m['gtk']}",
         f"- Load average (1 / 5 / 15 min): {results['load_before']} before, "
         f"{results['load_after']} after (other builds and tests share this machine)",
-        f"- Profiles: a fresh HOME and XDG folders for every start of either browser; "
-        f"both under {results['display']}",
+        f"- Load average (1 min) at the starts of the measured runs: {load_range(results)}",
+        f"- Profiles: a fresh HOME and XDG folders for every start of each program; "
+        f"all under {results['display']}",
+        f"- Programs: {', '.join(f'{name} = {table.NAMES[name]}' for name in measure.BROWSERS)}",
         "",
         table.markdown(results),
         "",
@@ -98,32 +127,36 @@ def write_results(path, results):
     startup = results.get("startup")
     if startup:
         lines += ["## Start-up runs (ms, in the order run)", ""]
-        for browser in ("pellary", "minibrowser"):
+        for browser in measure.BROWSERS:
             figures = ", ".join(f"{run['ms']:.0f}" for run in startup[browser])
             lines.append(f"- {browser}: {figures}")
         for failure in startup["failures"]:
             lines.append(f"- failed: {failure}")
-        for browser in ("pellary", "minibrowser"):
+        for browser in measure.BROWSERS:
             sizes = sorted({size for run in startup[browser] for size in run["windows"]})
             lines.append(f"- {browser} window size: {', '.join(sizes) or 'unknown'}")
         lines += ["", "## Resident memory of the helper processes (median VmRSS)", ""]
-        for browser in ("pellary", "minibrowser"):
+        for browser in measure.BROWSERS:
             parts = ", ".join(f"{name} {kib / 1024:.1f} MiB"
                               for name, kib in helper_breakdown(startup[browser]).items())
             lines.append(f"- {browser}: {parts or 'none'}")
         lines.append("")
-    trip = results.get("roundtrip")
-    if trip and "error" not in trip:
-        lines += [
-            "## Round trip details",
-            "",
-            f"- performance.now() step in the fixture page: {trip['timerStepMs']:.3f} ms",
-            f"- one after another: {trip['sequential']['totalMs']:.0f} ms for "
-            f"{trip['sequential']['calls']} calls; errors: {trip['sequential']['errors'] or 'none'}",
-            f"- at once: issued in {trip['burst']['issuedMs']:.0f} ms, all settled after "
-            f"{trip['burst']['totalMs']:.0f} ms; errors: {trip['burst']['errors'] or 'none'}",
-            "",
-        ]
+    trips = results.get("roundtrip")
+    if trips:
+        lines += ["## Round trip runs (in the order run)", ""]
+        for browser in measure.WITH_BRIDGE:
+            for i, trip in enumerate(trips[browser], 1):
+                seq, burst = trip["sequential"], trip["burst"]
+                lines.append(
+                    f"- {browser} {i}: timer step {trip['timerStepMs']:.3f} ms; one after another "
+                    f"{seq['totalMs']:.0f} ms for {seq['calls']} calls, {seq['replies']} replies, "
+                    f"errors: {seq['errors'] or 'none'}; at once issued in "
+                    f"{burst['issuedMs']:.0f} ms, settled after {burst['totalMs']:.0f} ms, "
+                    f"{burst['replies']} replies, errors: {burst['errors'] or 'none'}; "
+                    f"load {trip['load']:.1f}")
+        for failure in trips["failures"]:
+            lines.append(f"- failed: {failure}")
+        lines.append("")
     pattern = {name: figure for name, figure in results.get("pattern", {}).items()
                if "ns" in figure}
     if pattern:
@@ -131,6 +164,13 @@ def write_results(path, results):
         lines += [f"- {name}: {figure['ns']:.1f} ns" for name, figure in pattern.items()]
         lines.append("")
     path.write_text("\n".join(lines))
+
+
+def load_range(results):
+    loads = [run["load"] for key in ("startup", "no_commands", "roundtrip")
+             for browser in measure.BROWSERS
+             for run in results.get(key, {}).get(browser, [])]
+    return f"{min(loads):.1f} to {max(loads):.1f}" if loads else "-"
 
 
 def main():
@@ -152,33 +192,30 @@ def main():
     log(f"work folder {work}; load average {results['load_before']}")
 
     server = PageServer(args.demo, args.fixtures).start()
-    bench = measure.Bench(server, work, base_env, args.pellary, args.minibrowser)
+    bench = measure.Bench(server, work, base_env, args.pellary, args.bare_host,
+                          args.minibrowser)
     status = 0
     try:
         if "startup" in only:
-            log(f"start-up and memory: {args.runs} runs of each, interleaved, after a warm-up")
+            log(f"start-up and memory: {args.runs} runs of each of {', '.join(measure.BROWSERS)}, "
+                "interleaved, after a warm-up")
             results["startup"] = run_startups(bench, args.runs)
             if results["startup"]["failures"]:
                 status = 1
             log("memory on a page that calls no page command: 3 runs of each")
             results["no_commands"] = run_startups(bench, 3, "/__bench/blank.html", warm_up=False)
         if "roundtrip" in only:
-            log(f"round trip: {args.calls} calls one after another, then at once")
-            try:
-                results["roundtrip"] = bench.round_trip(args.calls)
-            except measure.RunFailed as failure:
-                results["roundtrip"] = {"error": str(failure)}
-            if "error" in results["roundtrip"]:
+            log(f"round trip: {args.trips} runs of each of {', '.join(measure.WITH_BRIDGE)}, "
+                f"interleaved: {args.calls} calls one after another, then at once")
+            results["roundtrip"] = run_round_trips(bench, args.trips, args.calls)
+            if results["roundtrip"]["failures"]:
                 status = 1
-                log(f"round trip FAILED: {results['roundtrip']['error']}")
             # Diagnosis: every thread of both processes on one core, so no call waits for a
             # sleeping core to wake up.
             core = str((os.cpu_count() or 1) - 1)
-            log(f"round trip again with the program pinned to core {core} (diagnosis)")
-            try:
-                results["roundtrip_one_core"] = bench.round_trip(args.calls, ("taskset", "-c", core))
-            except measure.RunFailed as failure:
-                results["roundtrip_one_core"] = {"error": str(failure)}
+            log(f"round trip again with each program pinned to core {core} (diagnosis)")
+            results["roundtrip_one_core"] = run_round_trips(bench, 1, args.calls,
+                                                            ("taskset", "-c", core))
         if "handover" in only:
             log(f"hand-over: {args.handovers} second launches with a sign-in link")
             try:

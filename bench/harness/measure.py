@@ -1,6 +1,7 @@
 """The measurements that need a real window: start-up and memory, the page-command round trip and
 the hand-over of a sign-in link to the running instance."""
 
+import os
 import subprocess
 import threading
 import time
@@ -12,16 +13,23 @@ ROUNDTRIP_TIMEOUT_S = 300
 LINK_TIMEOUT_S = 20
 
 
+# The programs compared: Pellary, the bare WebKitGTK host (bench/bare_host.cpp) and MiniBrowser.
+BROWSERS = ("pellary", "bare", "minibrowser")
+# Those with a page bridge that the round-trip fixture can call.
+WITH_BRIDGE = ("pellary", "bare")
+
+
 class RunFailed(Exception):
     pass
 
 
 class Bench:
-    def __init__(self, server, work_dir, base_env, pellary, minibrowser, settle_s=1.0):
+    def __init__(self, server, work_dir, base_env, pellary, bare, minibrowser, settle_s=1.0):
         self.server = server
         self.work_dir = work_dir
         self.base_env = base_env
         self.pellary = str(pellary)
+        self.bare = str(bare)
         self.minibrowser = str(minibrowser)
         self.settle_s = settle_s
         self._runs = 0
@@ -35,8 +43,10 @@ class Bench:
         if browser == "pellary":
             env["PELLARY_URL"] = url
             argv = [*prefix, self.pellary, *extra_args]
+        elif browser == "bare":
+            argv = [*prefix, self.bare, url]
         else:
-            argv = [self.minibrowser, url]
+            argv = [*prefix, self.minibrowser, url]
         log = self.work_dir / f"{browser}.log"
         return processes.Launched(argv, env, log)
 
@@ -47,6 +57,7 @@ class Bench:
         url = f"{self.server.origin}{page}?{token}"
         profile = processes.Profile(self.work_dir)
         self.server.drain()
+        load = os.getloadavg()[0]
         launched = self._launch(browser, url, profile)
         try:
             report = self.server.wait_for(
@@ -58,26 +69,29 @@ class Bench:
             time.sleep(self.settle_s)
             launched.note_helpers()
             sample = processes.memory(launched.pid)
-            return {"ms": elapsed_ms, "memory": sample,
+            return {"ms": elapsed_ms, "memory": sample, "load": load,
                     "windows": processes.window_sizes(launched.pid)}
         finally:
             launched.stop()
 
-    def round_trip(self, calls, prefix=()):
-        """The fixture page's figures for `calls` page commands one after another and at once;
-        `prefix` goes before the program, e.g. taskset to keep every thread on one core."""
+    def round_trip(self, calls, browser="pellary", prefix=()):
+        """The fixture page's figures for `calls` page commands one after another and at once,
+        with the UI process's memory after them; `prefix` goes before the program, e.g. taskset
+        to keep every thread on one core."""
         token = self._token()
         url = f"{self.server.origin}/__bench/roundtrip.html?calls={calls}&{token}"
         profile = processes.Profile(self.work_dir)
         self.server.drain()
-        launched = self._launch("pellary", url, profile, prefix=prefix)
+        load = os.getloadavg()[0]
+        launched = self._launch(browser, url, profile, prefix=prefix)
         try:
             report = self.server.wait_for(
                 lambda body: body.get("kind") == "roundtrip" and token in body.get("href", ""),
                 ROUNDTRIP_TIMEOUT_S)
             if report is None:
-                raise RunFailed(f"round trip: no report within {ROUNDTRIP_TIMEOUT_S} s")
-            return report.body
+                raise RunFailed(f"round trip ({browser}): no report within "
+                                f"{ROUNDTRIP_TIMEOUT_S} s")
+            return report.body | {"memory": processes.memory(launched.pid), "load": load}
         finally:
             launched.stop()
 
