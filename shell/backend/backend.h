@@ -167,7 +167,8 @@ class Backend {
 
   // Hands an address to the system's default handler without waiting for the launched program.
   virtual std::expected<void, Error> open_with_default_handler(const std::string& address) = 0;
-  // Shows the items selected in their folders.
+  // Shows the items selected in their folders; never opens an item. An item that does not
+  // exist is an error (see reveal_target).
   virtual std::expected<void, Error> reveal_items(
       const std::vector<std::filesystem::path>& paths) = 0;
   // Registers this program for links of `scheme` for the current user.

@@ -75,12 +75,27 @@ TEST_F(DefaultHandlerTest, AddressIsTheOneArgumentWithoutAShell) {
   EXPECT_EQ(wait_for_record(), "1\n" + address + "\n");
 }
 
+// Without a file manager on the bus, only the item's folder is opened: "report.pdf/." used to
+// open the file itself with its default program.
 TEST_F(DefaultHandlerTest, RevealFallsBackToOpeningTheFolder) {
   const auto folder = private_home() / "docs with space";
+  std::filesystem::create_directories(folder / "sub");
+  std::ofstream(folder / "report.pdf") << "x";
+  for (const std::filesystem::path& given :
+       {folder / "report.pdf", folder / "report.pdf" / ".", folder / "report.pdf" / "",
+        folder / "sub" / ".." / "report.pdf" / "."}) {
+    std::filesystem::remove(record_);
+    ASSERT_TRUE(display_backend().reveal_items({given})) << given;
+    EXPECT_EQ(wait_for_record(), "1\n" + folder.string() + "\n") << given;
+  }
+}
+
+TEST_F(DefaultHandlerTest, RevealingAMissingItemIsAnError) {
+  const auto folder = private_home() / "docs";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "report.pdf") << "x";
-  ASSERT_TRUE(display_backend().reveal_items({folder / "report.pdf"}));
-  EXPECT_EQ(wait_for_record(), "1\n" + folder.string() + "\n");
+  EXPECT_FALSE(display_backend().reveal_items({folder / "report.pdf", folder / "absent.pdf"}));
+  EXPECT_FALSE(display_backend().reveal_items({folder / "absent" / "report.pdf" / "."}));
 }
 
 TEST_F(DefaultHandlerTest, MissingHandlerIsAnError) {

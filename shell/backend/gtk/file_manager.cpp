@@ -7,6 +7,7 @@
 
 #include "shell/backend/gtk/child_process.h"
 #include "shell/backend/gtk/glib_handle.h"
+#include "shell/reveal_target.h"
 
 namespace shell::gtk {
 
@@ -35,16 +36,17 @@ std::expected<void, Error> reveal_in_file_manager(const std::vector<std::filesys
   std::vector<std::string> uris;
   std::set<std::filesystem::path> folders;
   for (const std::filesystem::path& path : paths) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) return std::unexpected(Error("cannot resolve " + path.string()));
+    auto target = reveal_target(path);
+    if (!target) return std::unexpected(target.error());
     ErrorHandle uri_error;
-    CharsHandle uri(g_filename_to_uri(absolute.c_str(), nullptr, uri_error.out()));
-    if (!uri) return std::unexpected(Error("cannot name " + absolute.string() + " as a file URI"));
+    CharsHandle uri(g_filename_to_uri(target->item.c_str(), nullptr, uri_error.out()));
+    if (!uri)
+      return std::unexpected(Error("cannot name " + target->item.string() + " as a file URI"));
     uris.emplace_back(uri.get());
-    folders.insert(absolute.parent_path());
+    folders.insert(target->folder);
   }
   if (show_items_on_bus(uris)) return {};
+  // Only ever folders: the default program of an item would run it.
   for (const std::filesystem::path& folder : folders) {
     if (auto started = spawn_detached({"xdg-open", folder.string()}); !started) return started;
   }

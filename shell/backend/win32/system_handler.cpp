@@ -8,6 +8,7 @@
 
 #include "shell/backend/win32/system_error.h"
 #include "shell/backend/win32/win32_handle.h"
+#include "shell/reveal_target.h"
 
 namespace shell::win32 {
 
@@ -46,8 +47,15 @@ std::expected<void, Error> open_with_default_handler(const std::wstring& address
 
 std::expected<void, Error> reveal_in_file_manager(const std::vector<std::filesystem::path>& paths) {
   ComScope com;
+  // Checked and normalised before anything is shown, so a bad path in the list shows nothing.
+  std::vector<RevealTarget> targets;
   for (const auto& path : paths) {
-    OwnedItemIdList item(::ILCreateFromPathW(path.wstring().c_str()));
+    auto target = reveal_target(path);
+    if (!target) return std::unexpected(target.error());
+    targets.push_back(std::move(*target));
+  }
+  for (const RevealTarget& target : targets) {
+    OwnedItemIdList item(::ILCreateFromPathW(target.item.c_str()));
     if (!item) return std::unexpected(system_error("ILCreateFromPathW", ERROR_FILE_NOT_FOUND));
     const HRESULT result = ::SHOpenFolderAndSelectItems(item.get(), 0, nullptr, 0);
     if (FAILED(result)) {
