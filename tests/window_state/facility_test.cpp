@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -200,6 +205,33 @@ TEST_F(WindowState, AnUnreadableFileIsIgnoredUntilTheNextNormalEnd) {
               saved_file("main", {1366, 820, 0, 0, 0, 0, true, true, true, false}));
   }
 }
+
+#ifndef _WIN32
+// Before, a pipe in the file's place hung the start for good, and a link to /dev/zero read on
+// until memory ran out.
+TEST_F(WindowState, APipeOrDeviceInTheFilesPlaceIsADamagedFile) {
+  const std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>>
+      cases = {
+          {"pipe", [](const auto& path) { ::mkfifo(path.c_str(), 0600); }},
+          {"/dev/zero",
+           [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+      };
+  for (const auto& [name, make] : cases) {
+    std::filesystem::create_directories(state_file().parent_path());
+    std::filesystem::remove(state_file());
+    make(state_file());
+    start();
+    MemoryWindow& main = open("main");
+    EXPECT_THAT(main.operations, ElementsAre("show", "set_focus")) << name;
+    run_to_normal_end();
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(state_file())))
+        << name;
+    EXPECT_EQ(state_file_text(),
+              saved_file("main", {1366, 820, 0, 0, 0, 0, true, true, true, false}))
+        << name;
+  }
+}
+#endif
 
 TEST_F(WindowState, FollowsMovesAndResizesOfANormalWindow) {
   start();

@@ -1,15 +1,20 @@
 #include <gmock/gmock.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "shell/replace_file.h"
 #include "shell/plugins/window_state/state_file_reader.h"
 #include "shell/plugins/window_state/state_file_writer.h"
+#include "shell/replace_file.h"
 #include "tests/window_state/temp_folder.h"
 
 namespace shell::window_state {
@@ -205,6 +210,60 @@ TEST(ReplacingTheFile, AFailedReplaceKeepsWhatWasThereAndCleansUp) {
 TEST(ReadingTheFile, MissingFileIsAnError) {
   testing::TempFolder temp;
   EXPECT_FALSE(read_file_text(temp.path() / "absent.json").has_value());
+}
+
+// What may stand in the file's place. Each case makes it at `path`; a refused one must come back
+// at once with an error, without reading what it offers.
+struct FileKindCase {
+  std::string name;
+  std::function<void(const std::filesystem::path& path)> make;
+  bool read;
+};
+
+std::vector<FileKindCase> file_kind_cases() {
+  auto sized = [](std::uintmax_t size) {
+    return [size](const std::filesystem::path& path) {
+      std::ofstream(path, std::ios::binary) << "";
+      std::filesystem::resize_file(path, size);
+    };
+  };
+  std::vector<FileKindCase> cases = {
+      {"a small file", sized(300), true},
+      {"a file of the largest size", sized(MAX_STATE_FILE_SIZE), true},
+      {"a file one byte larger", sized(MAX_STATE_FILE_SIZE + 1), false},
+      {"a file of a gigabyte", sized(std::uintmax_t{1} << 30), false},
+      {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }, false},
+  };
+#ifndef _WIN32
+  const std::vector<FileKindCase> posix_cases = {
+      {"a link to a small file",
+       [](const auto& path) {
+         std::ofstream(path.string() + ".real") << "{}";
+         std::filesystem::create_symlink(path.string() + ".real", path);
+       },
+       true},
+      // Opening a pipe for reading waits for a writer unless told not to.
+      {"a pipe nobody writes to", [](const auto& path) { ::mkfifo(path.c_str(), 0600); }, false},
+      // Endless zeros, each read "succeeds".
+      {"a link to /dev/zero",
+       [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); }, false},
+  };
+  cases.insert(cases.end(), posix_cases.begin(), posix_cases.end());
+#endif
+  return cases;
+}
+
+TEST(ReadingTheFile, OnlyARegularFileOfASmallSizeIsRead) {
+  for (const FileKindCase& c : file_kind_cases()) {
+    testing::TempFolder temp;
+    const auto path = temp.path() / ".window-state.json";
+    c.make(path);
+    auto text = read_file_text(path);
+    EXPECT_EQ(text.has_value(), c.read) << c.name;
+    if (text) {
+      EXPECT_LE(text->size(), MAX_STATE_FILE_SIZE) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -272,17 +271,6 @@ std::expected<StateCache, Error> parse_saved_states(std::string_view text) {
   if (!parsed || !reader.complete())
     return std::unexpected(Error("the saved window states are not valid"));
   return std::move(reader.cache);
-}
-
-std::expected<std::string, Error> read_file_text(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::unexpected(Error("cannot open " + path.string()));
-  std::string text;
-  std::array<char, 8192> buffer;
-  while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0)
-    text.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
-  if (file.bad()) return std::unexpected(Error("cannot read " + path.string()));
-  return text;
 }
 
 }  // namespace shell::window_state

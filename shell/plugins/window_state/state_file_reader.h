@@ -1,6 +1,7 @@
 // Reading the saved window states: the file's text into a cache, all or nothing.
 #pragma once
 
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -16,7 +17,12 @@ namespace shell::window_state {
 // deviation is an error and yields nothing.
 std::expected<StateCache, Error> parse_saved_states(std::string_view text);
 
-// The whole content of the file at `path`, read in 8 KiB chunks.
+// The saved states of a few windows take a few hundred bytes; anything larger is not ours.
+inline constexpr std::size_t MAX_STATE_FILE_SIZE = 64 * 1024;
+
+// The whole content of the file at `path`, read in 8 KiB chunks. Only a regular file of at most
+// MAX_STATE_FILE_SIZE bytes is read; it is opened without waiting for a writer, so a pipe,
+// device, folder or oversized file put in its place is an error, like a damaged file.
 std::expected<std::string, Error> read_file_text(const std::filesystem::path& path);
 
 }  // namespace shell::window_state
