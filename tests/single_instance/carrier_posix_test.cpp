@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdlib>
@@ -195,6 +196,79 @@ TEST_F(LinuxHandover, KilledInstanceDoesNotStopTheNextLaunchFromRunningFirst) {
   EXPECT_EQ(si_test::wait_exit(next), 0);
   EXPECT_EQ(read_records(record_path()).size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(socket_path()));  // a clean end removes it
+}
+
+// A connection that the test opens without waiting; empty when the listener's backlog is full.
+si::UniqueFd connect_raw(const std::filesystem::path& socket_path) {
+  const auto address = si::unix_address(socket_path);
+  si::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!address || !fd ||
+      ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    return {};
+  }
+  return fd;
+}
+
+// Whether the listener closes `fd` before `deadline`.
+bool closed_by_listener(int fd, si::Deadline deadline) {
+  char byte = 0;
+  const auto result = si::read_exact(fd, &byte, 1, deadline);
+  return result == si::IoResult::Failed;
+}
+
+// Before, one peer that sent nothing held the listener for 10 s, and a few dozen filled its
+// backlog so that a later launch found nobody and its link was lost.
+TEST_F(LinuxHandover, IdleAndSlowPeersDoNotHoldUpALaterLaunch) {
+  const pid_t first = start_first();
+  const std::vector<std::string> stalls = {
+      ""s,                             // connects and sends nothing
+      "\x07\x06"s,                     // part of a header
+      "\x07\x06\0\0\xE8\x03\0\0abc"s,  // 1000 bytes announced, 3 sent
+  };
+  std::vector<si::UniqueFd> peers;
+  for (int i = 0; i < 120; ++i) {
+    si::UniqueFd peer = connect_raw(socket_path());
+    if (!peer) continue;  // checked below, after the link
+    const std::string& bytes = stalls[i % stalls.size()];
+    ASSERT_EQ(::send(peer.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+    peers.push_back(std::move(peer));
+  }
+
+  EXPECT_EQ(run_later({"in.pellary.dealer://auth?code=late"}), 0);
+  const auto records = read_records(record_path());
+  ASSERT_EQ(records.size(), 1u) << "the link was lost";
+  EXPECT_EQ(records[0]["args"],
+            nlohmann::json::array({SI_HOST_PATH, "in.pellary.dealer://auth?code=late"}));
+
+  EXPECT_EQ(peers.size(), 120u) << "connections were refused";
+  // None of them is kept for long: each is dropped without an answer.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (std::size_t i = 0; i < peers.size(); ++i)
+    EXPECT_TRUE(closed_by_listener(peers[i].get(), bound)) << "peer " << i;
+
+  EXPECT_EQ(run_later({"--quit"}), 0);
+  EXPECT_EQ(si_test::wait_exit(first), 0);
+}
+
+// Later launches that arrive together are all handed over, one handler after another.
+TEST_F(LinuxHandover, LaterLaunchesAtTheSameTimeAreAllHandedOver) {
+  const pid_t first = start_first();
+  std::vector<pid_t> later;
+  for (int i = 0; i < 8; ++i)
+    later.push_back(si_test::start_process(
+        SI_HOST_PATH, launch({"in.pellary.dealer://auth?code=" + std::to_string(i)})));
+  for (const pid_t pid : later) EXPECT_EQ(si_test::wait_exit(pid), 0);
+  std::vector<std::string> links;
+  for (const auto& record : read_records(record_path()))
+    links.push_back(record["args"][1].get<std::string>());
+  std::sort(links.begin(), links.end());
+  std::vector<std::string> expected;
+  for (int i = 0; i < 8; ++i)
+    expected.push_back("in.pellary.dealer://auth?code=" + std::to_string(i));
+  EXPECT_EQ(links, expected);
+  EXPECT_EQ(run_later({"--quit"}), 0);
+  EXPECT_EQ(si_test::wait_exit(first), 0);
 }
 
 // Raw frames from a peer that does not follow the protocol.

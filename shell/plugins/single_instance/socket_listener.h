@@ -1,8 +1,12 @@
 // The running instance's end of the Linux hand-over: a Unix socket served by a thread of its own.
-// Each message is checked (same user, bounded size, read within SEND_TIMEOUT), decoded, handed to
-// the main thread, and answered once the handler there has returned.
+// Many peers are served at once, each only for a short while, so that a peer that connects and
+// sends nothing (or sends slowly) delays no real launch. Each message is checked (same user,
+// bounded size, the whole frame within FRAME_RECEIVE_TIMEOUT), decoded, handed to the main
+// thread, and answered once the handler there has returned.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -13,6 +17,12 @@
 #include "shell/plugins/single_instance/unique_fd.h"
 
 namespace shell::single_instance {
+
+// A later launch writes its frame right after connecting; a peer that has not sent all of it by
+// then is dropped.
+inline constexpr std::chrono::milliseconds FRAME_RECEIVE_TIMEOUT{2'000};
+// Peers served at once; when one more connects, the oldest one still sending is dropped.
+inline constexpr std::size_t MAX_PEERS = 64;
 
 class SocketListener {
  public:
@@ -28,14 +38,12 @@ class SocketListener {
 
  private:
   struct Shared;  // what the listening thread shares with the tasks it posts
-  SocketListener(std::filesystem::path socket_path, UniqueFd socket, UniqueFd stop_event,
+  SocketListener(std::filesystem::path socket_path, UniqueFd socket,
                  std::shared_ptr<Shared> shared);
   void serve();
-  void serve_peer(int peer);
 
   std::filesystem::path socket_path_;
   UniqueFd socket_;
-  UniqueFd stop_event_;
   std::shared_ptr<Shared> shared_;
   std::thread thread_;
 };
