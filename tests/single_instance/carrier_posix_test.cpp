@@ -13,7 +13,10 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -47,6 +50,12 @@ std::vector<nlohmann::json> read_records(const std::filesystem::path& path) {
   std::ifstream file(path);
   for (std::string line; std::getline(file, line);) records.push_back(nlohmann::json::parse(line));
   return records;
+}
+
+std::string host_name() {
+  std::array<char, 256> host{};
+  ::gethostname(host.data(), host.size() - 1);
+  return host.data();
 }
 
 // Hand-overs that an in-process listener received, and a main thread that runs posted tasks.
@@ -176,6 +185,30 @@ TEST_F(LinuxHandover, LaterLaunchWaitsForAnInstanceThatIsStillStarting) {
   ASSERT_EQ(handovers.size(), 1u);
   EXPECT_EQ(handovers[0],
             (si::Handover{work_.path().string(), {SI_HOST_PATH, "in.pellary.dealer://x"}}));
+}
+
+TEST_F(LinuxHandover, WithoutARuntimeVariableTheCacheFolderHoldsTheInstance) {
+  si_test::TempDir cache;
+  auto without_runtime = [&](std::vector<std::string> arguments) {
+    si_test::Launch launch = this->launch(std::move(arguments));
+    launch.environment["XDG_RUNTIME_DIR"] = "";
+    launch.environment["XDG_CACHE_HOME"] = cache.path().string();
+    return launch;
+  };
+  const pid_t first = si_test::start_process(SI_HOST_PATH, without_runtime({}));
+  ASSERT_TRUE(si_test::wait_for_file(ready_path()));
+  const auto folder = cache.path() / ("pellary-runtime-" + host_name());
+  EXPECT_TRUE(std::filesystem::is_socket(folder / (IDENTIFIER + "-siw")));
+
+  EXPECT_EQ(si_test::wait_exit(si_test::start_process(
+                SI_HOST_PATH, without_runtime({"in.pellary.dealer://auth?code=cached"}))),
+            0);
+  EXPECT_EQ(si_test::wait_exit(si_test::start_process(SI_HOST_PATH, without_runtime({"--quit"}))),
+            0);
+  EXPECT_EQ(si_test::wait_exit(first), 0);
+  const auto records = read_records(record_path());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["args"][1], "in.pellary.dealer://auth?code=cached");
 }
 
 TEST_F(LinuxHandover, LaterLaunchGivesUpWithZeroWhenNobodyListens) {
@@ -406,25 +439,127 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
-// Where the lock and the socket live: $XDG_RUNTIME_DIR when it is private, else a private folder
-// under /tmp named by the user id.
-TEST(RuntimeFolder, FollowsTheEnvironmentAndRefusesAnOpenFolder) {
-  const char* saved = std::getenv("XDG_RUNTIME_DIR");
-  const std::string restore = saved != nullptr ? saved : "";
-  si_test::TempDir runtime;
-  const auto fallback =
-      std::filesystem::path("/tmp") / ("pellary-runtime-" + std::to_string(::geteuid()));
+// Sets environment variables for one scope and puts back what was there.
+class ScopedEnvironment {
+ public:
+  void set(const std::string& name, const std::optional<std::string>& value) {
+    if (!saved_.contains(name)) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
 
-  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Where the lock and the socket live: $XDG_RUNTIME_DIR when it is private, else a private folder
+// in the user's cache folder. Before, the fallback was a fixed name under /tmp, which another
+// user could make first and so turn single instance off.
+TEST(RuntimeFolder, FollowsTheEnvironmentAndRefusesAnOpenFolder) {
+  ScopedEnvironment environment;
+  si_test::TempDir runtime;
+  si_test::TempDir home;
+  const auto cache = home.path() / "cache" / "deeper";
+  const auto fallback = cache / ("pellary-runtime-" + host_name());
+  environment.set("XDG_CACHE_HOME", cache.string());
+
+  environment.set("XDG_RUNTIME_DIR", runtime.path().string());
   EXPECT_EQ(si::private_runtime_folder(), runtime.path());
   ASSERT_EQ(::chmod(runtime.path().c_str(), 0755), 0);
   EXPECT_FALSE(si::private_runtime_folder().has_value());
-  ::setenv("XDG_RUNTIME_DIR", "relative/run", 1);
-  EXPECT_EQ(si::private_runtime_folder(), fallback);
-  ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(si::private_runtime_folder(), fallback);
 
-  if (saved != nullptr) ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+  // Missing or relative: the cache folder, made private along with what is missing above it.
+  for (const std::optional<std::string>& value :
+       {std::optional<std::string>("relative/run"), std::optional<std::string>()}) {
+    environment.set("XDG_RUNTIME_DIR", value);
+    EXPECT_EQ(si::private_runtime_folder(), fallback);
+    EXPECT_EQ(mode_of(fallback), 0700u);
+    EXPECT_EQ(mode_of(home.path() / "cache"), 0700u);
+    EXPECT_EQ(mode_of(cache), 0700u);
+  }
+
+  // No cache variable: ~/.cache.
+  environment.set("XDG_CACHE_HOME", std::nullopt);
+  environment.set("HOME", home.path().string());
+  EXPECT_EQ(si::private_runtime_folder(),
+            home.path() / ".cache" / ("pellary-runtime-" + host_name()));
+}
+
+// Folders that this user did not make private, or in which another user could swap them.
+TEST(RuntimeFolder, WithoutTheRuntimeVariableRefusesWhatOthersCouldTake) {
+  ScopedEnvironment environment;
+  environment.set("XDG_RUNTIME_DIR", std::nullopt);
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& cache, const std::filesystem::path& folder)>
+        prepare;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"made fresh", [](const auto&, const auto&) {}, true},
+      {"cache folder writable by all but sticky, like /tmp",
+       [](const auto& cache, const auto&) { ::chmod(cache.c_str(), 01777); }, true},
+      {"cache folder writable by others",
+       [](const auto& cache, const auto&) { ::chmod(cache.c_str(), 0777); }, false},
+      {"cache folder writable by the group",
+       [](const auto& cache, const auto&) { ::chmod(cache.c_str(), 0770); }, false},
+      {"folder open to others",
+       [](const auto&, const auto& folder) {
+         ::mkdir(folder.c_str(), 0700);
+         ::chmod(folder.c_str(), 0755);
+       },
+       false},
+      {"folder is a link to a private folder",
+       [](const auto& cache, const auto& folder) {
+         ::mkdir((cache / "real").c_str(), 0700);
+         std::filesystem::create_directory_symlink(cache / "real", folder);
+       },
+       false},
+      {"folder is a file", [](const auto&, const auto& folder) { std::ofstream(folder) << "x"; },
+       false},
+  };
+  for (const Case& c : cases) {
+    si_test::TempDir home;
+    const auto cache = home.path() / "cache";
+    ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+    environment.set("XDG_CACHE_HOME", cache.string());
+    const auto folder = cache / ("pellary-runtime-" + host_name());
+    c.prepare(cache, folder);
+    EXPECT_EQ(si::private_runtime_folder().has_value(), c.accepted) << c.name;
+  }
+
+  if (::geteuid() != 0) return;  // making a folder for another user needs root
+  si_test::TempDir home;
+  const auto cache = home.path() / "cache";
+  ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+  environment.set("XDG_CACHE_HOME", cache.string());
+  const auto folder = cache / ("pellary-runtime-" + host_name());
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(si::private_runtime_folder().has_value()) << "another user's folder";
+  ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown(cache.c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(si::private_runtime_folder().has_value()) << "another user's cache folder";
 }
 
 }  // namespace

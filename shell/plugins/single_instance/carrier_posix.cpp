@@ -3,6 +3,7 @@
 #include "shell/plugins/single_instance/carrier.h"
 
 #include "shell/plugins/single_instance/runtime_folder.h"
+#include "shell/plugins/single_instance/socket_io.h"
 #include "shell/plugins/single_instance/socket_listener.h"
 #include "shell/plugins/single_instance/socket_sender.h"
 
@@ -27,6 +28,8 @@ std::expected<Claim, Error> claim_instance(const InstanceNames& names, PostToMai
   // safely: this launch then runs as the first, like one whose mutex could not be created.
   const auto folder = private_runtime_folder();
   if (!folder) return Claim{};
+  // A folder too deep for a socket address could take the lock but never be reached.
+  if (!unix_address(*folder / names.window_title)) return Claim{};
   auto lock = try_lock_exclusive(*folder / names.mutex);
   if (!lock) return Claim{};
   if (!lock->has_value()) return Claim{Role::Later, nullptr};
