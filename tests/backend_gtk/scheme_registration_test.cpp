@@ -2,6 +2,7 @@
 // mimeapps.list keeps every line but ours.
 #include "shell/backend/gtk/scheme_registration.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -105,6 +106,15 @@ class SchemeFilesTest : public ::testing::Test {
     root_ = pattern;
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
+  // An executable file at `name` below the test's folder; GLib reads only entries whose program
+  // exists.
+  std::filesystem::path program(const std::string& name) const {
+    const std::filesystem::path path = root_ / "bin" / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "#!/bin/sh\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  }
   std::filesystem::path root_;
 };
 
@@ -112,15 +122,17 @@ TEST_F(SchemeFilesTest, WritesTheEntryAndPointsTheSchemeAtIt) {
   std::filesystem::create_directories(root_ / "config");
   std::ofstream(root_ / "config" / "mimeapps.list")
       << "[Default Applications]\ntext/html=firefox.desktop\n";
+  const std::filesystem::path pellary = program("pellary");
   for (int start = 0; start < 2; ++start) {  // every start rewrites the same files
-    ASSERT_TRUE(register_scheme_handler(root_ / "data", root_ / "config", "/opt/p/pellary",
+    ASSERT_TRUE(register_scheme_handler(root_ / "data", root_ / "config", pellary,
                                         "in.pellary.dealer", "in.pellary.dealer.desktop"));
   }
   EXPECT_EQ(
       read_file(root_ / "data/applications/in.pellary.dealer.desktop-in.pellary.dealer.desktop"),
-      "[Desktop Entry]\nType=Application\nName=Pellary\nExec=\"/opt/p/pellary\" %u\n"
-      "MimeType=x-scheme-handler/in.pellary.dealer;\nNoDisplay=true\n"
-      "Icon=in.pellary.dealer.desktop\n");
+      "[Desktop Entry]\nType=Application\nName=Pellary\nExec=\"" + pellary.string() +
+          "\" %u\n"
+          "MimeType=x-scheme-handler/in.pellary.dealer;\nNoDisplay=true\n"
+          "Icon=in.pellary.dealer.desktop\n");
   EXPECT_EQ(
       read_file(root_ / "config/mimeapps.list"),
       "[Default Applications]\ntext/html=firefox.desktop\n"
@@ -142,8 +154,51 @@ TEST_F(SchemeFilesTest, RefusesWhatCannotBeWrittenSafely) {
 
   // A mimeapps.list that cannot be read is never replaced by one without its lines.
   std::filesystem::create_directories(root_ / "config" / "mimeapps.list");
-  EXPECT_FALSE(register_scheme_handler(root_ / "data", root_ / "config", "/p", "app", "id"));
+  EXPECT_FALSE(
+      register_scheme_handler(root_ / "data", root_ / "config", program("p"), "app", "id"));
   EXPECT_TRUE(std::filesystem::is_directory(root_ / "config" / "mimeapps.list"));
+}
+
+// Before, a program path that GLib cannot read from an entry still got the scheme pointed at the
+// new entry, and sign-in links stopped working.
+TEST_F(SchemeFilesTest, AnEntryGLibCannotUseLeavesTheEarlierRegistrationAlone) {
+  const std::filesystem::path data = root_ / "data";
+  const std::filesystem::path config = root_ / "config";
+  const std::filesystem::path entry = data / "applications" / "id-app.desktop";
+  ASSERT_TRUE(register_scheme_handler(data, config, program("good"), "app", "id"));
+  const std::string entry_before = read_file(entry);
+  const std::string list_before = read_file(config / "mimeapps.list");
+
+  struct Case {
+    const char* name;
+    std::filesystem::path program;
+  };
+  const Case refused[] = {
+      {"a percent sign", program("100%u done")},
+      {"a field code", program("%f")},
+      {"bytes that are not UTF-8", program("caf\xe9")},
+      {"a program that does not exist", root_ / "bin" / "missing"},
+  };
+  for (const Case& c : refused) {
+    EXPECT_FALSE(register_scheme_handler(data, config, c.program, "app", "id")) << c.name;
+    EXPECT_EQ(read_file(entry), entry_before) << c.name;
+    EXPECT_EQ(read_file(config / "mimeapps.list"), list_before) << c.name;
+  }
+
+  // What the format can carry is registered, and GLib starts that very program.
+  for (const std::string name :
+       {"sp ace", "quo\"te", "dol$lar `id`", "back\\slash", "caf\xc3\xa9"}) {
+    const std::filesystem::path path = program(name);
+    ASSERT_TRUE(register_scheme_handler(data, config, path, "app", "id")) << name;
+    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+    ASSERT_NE(info, nullptr) << name;
+    gchar** argv = nullptr;
+    ASSERT_TRUE(
+        g_shell_parse_argv(g_app_info_get_commandline(G_APP_INFO(info)), nullptr, &argv, nullptr));
+    EXPECT_STREQ(argv[0], path.c_str()) << name;
+    g_strfreev(argv);
+    g_object_unref(info);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/backend/gtk/scheme_registration.h"
 
+#include <gio/gdesktopappinfo.h>
 #include <glib.h>
 
 #include <optional>
@@ -80,7 +81,46 @@ std::expected<std::string, Error> read_whole_file(const std::filesystem::path& p
   return std::string(contents, length);
 }
 
+using KeyFileHandle = GlibHandle<GKeyFile, g_key_file_unref>;
+
+// The Exec value of `entry` as GLib splits it for a launch, field codes left in place.
+std::optional<std::vector<std::string>> exec_words(GKeyFile* keys) {
+  CharsHandle exec(
+      g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
+  if (!exec) return std::nullopt;
+  StrvHandle argv;
+  if (!g_shell_parse_argv(exec.get(), nullptr, argv.out(), nullptr)) return std::nullopt;
+  std::vector<std::string> words;
+  for (gchar** word = argv.get(); *word != nullptr; ++word) words.emplace_back(*word);
+  return words;
+}
+
 }  // namespace
+
+std::expected<void, Error> check_desktop_entry(std::string_view entry,
+                                               const std::filesystem::path& program) {
+  const Error refused("the desktop entry cannot carry the program path " + program.string());
+  if (!g_utf8_validate(entry.data(), static_cast<gssize>(entry.size()), nullptr)) {
+    return std::unexpected(refused);
+  }
+  KeyFileHandle keys(g_key_file_new());
+  if (!g_key_file_load_from_data(keys.get(), entry.data(), entry.size(), G_KEY_FILE_NONE,
+                                 nullptr)) {
+    return std::unexpected(refused);
+  }
+  // GLib's own reading, as the desktop's link handling uses it: it also needs the program to
+  // exist under the name that the entry gives.
+  ObjectHandle<GDesktopAppInfo> info(g_desktop_app_info_new_from_keyfile(keys.get()));
+  if (!info || g_app_info_get_commandline(G_APP_INFO(info.get())) == nullptr) {
+    return std::unexpected(refused);
+  }
+  // "%%" and the like would start another path, or none.
+  const auto words = exec_words(keys.get());
+  if (!words || *words != std::vector<std::string>{program.string(), "%u"}) {
+    return std::unexpected(refused);
+  }
+  return {};
+}
 
 std::string desktop_exec_argument(std::string_view argument) {
   // Quoting rule first: inside double quotes, '"', '`', '$' and '\' take a backslash.
@@ -183,9 +223,15 @@ std::expected<void, Error> register_scheme_handler(const std::filesystem::path& 
                                                    std::string_view identifier) {
   auto file_name = scheme_desktop_file_name(identifier, scheme);
   if (!file_name) return std::unexpected(file_name.error());
-  auto entry_written = replace_file(data_home / "applications" / *file_name,
-                                    scheme_desktop_entry(program, scheme, identifier));
+  // An entry GLib would not run must replace neither the earlier entry nor the list's line: the
+  // earlier registration keeps working.
+  const std::string entry = scheme_desktop_entry(program, scheme, identifier);
+  if (auto usable = check_desktop_entry(entry, program); !usable) return usable;
+  const std::filesystem::path entry_path = data_home / "applications" / *file_name;
+  auto entry_written = replace_file(entry_path, entry);
   if (!entry_written) return entry_written;
+  ObjectHandle<GDesktopAppInfo> written(g_desktop_app_info_new_from_filename(entry_path.c_str()));
+  if (!written) return std::unexpected(Error("GLib cannot read " + entry_path.string()));
 #if PELLARY_HAVE_DEFAULT_ICON
   // The entry names its icon by the identifier; the user's icon theme folder makes it findable.
   // A missing icon costs only the picture, so its failure does not fail the registration.

@@ -23,12 +23,19 @@ std::expected<std::string, Error> scheme_desktop_file_name(std::string_view iden
 std::string scheme_desktop_entry(const std::filesystem::path& program, std::string_view scheme,
                                  std::string_view icon);
 
+// Whether GLib reads `entry` as a launcher of the existing `program` with the link as its one
+// argument; an error when the desktop-entry format cannot carry the path ('%', bytes that are not
+// UTF-8) or the program is missing.
+std::expected<void, Error> check_desktop_entry(std::string_view entry,
+                                               const std::filesystem::path& program);
+
 // `current` (a mimeapps.list) with `mime_type` set to `desktop_file` under [Default Applications];
 // every other line stays as it was. The section is added when it is missing.
 std::string mimeapps_with_default(std::string_view current, std::string_view mime_type,
                                   std::string_view desktop_file);
 
-// Writes both files (each replaced atomically) below the given base folders.
+// Writes both files (each replaced atomically) below the given base folders, once GLib has
+// accepted the entry; otherwise nothing is written and an earlier registration stays as it was.
 std::expected<void, Error> register_scheme_handler(const std::filesystem::path& data_home,
                                                    const std::filesystem::path& config_home,
                                                    const std::filesystem::path& program,
