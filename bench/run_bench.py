@@ -33,9 +33,9 @@ def parse_arguments():
     parser.add_argument("--fixtures", default=here / "fixtures", type=pathlib.Path)
     parser.add_argument("--results", default=here / "results.md", type=pathlib.Path)
     parser.add_argument("--raw", default=here / "results.raw", type=pathlib.Path)
-    parser.add_argument("--runs", default=15, type=int, help="start-ups of each browser")
+    parser.add_argument("--runs", default=21, type=int, help="start-ups of each browser")
     parser.add_argument("--calls", default=10000, type=int, help="page commands per pattern")
-    parser.add_argument("--trips", default=3, type=int,
+    parser.add_argument("--trips", default=5, type=int,
                         help="round-trip runs of each program with a bridge")
     parser.add_argument("--handovers", default=20, type=int)
     parser.add_argument("--only", default="startup,roundtrip,handover,gbench",

@@ -72,15 +72,19 @@ def _status_kib(pid, field):
     return None
 
 
-def _pss_kib(pid):
+def _rollup_kib(pid, field):
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
-                if line.startswith("Pss:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
     except OSError:
         pass
     return None
+
+
+def _pss_kib(pid):
+    return _rollup_kib(pid, "Pss")
 
 
 def _name(pid):
@@ -103,6 +107,8 @@ def memory(pid):
         "ui_hwm": _status_kib(pid, "VmHWM"),
         "ui_rss": _status_kib(pid, "VmRSS"),
         "ui_pss": _pss_kib(pid),
+        # The heap and other private pages: what a program's own bookkeeping grows.
+        "ui_anon": _rollup_kib(pid, "Anonymous"),
         "helpers": helpers,
         "total_rss": (_status_kib(pid, "VmRSS") or 0) + sum(h["rss"] for h in helpers),
         "total_pss": (_pss_kib(pid) or 0) + sum(h["pss"] for h in helpers),

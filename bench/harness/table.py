@@ -101,7 +101,7 @@ def _row(label, ours, detail="", goal="", met=""):
 
 
 def _memory(runs, key):
-    return [run["memory"][key] for run in runs]
+    return [run["memory"].get(key) for run in runs]
 
 
 def _ratio_goal(limit, which):
@@ -144,6 +144,9 @@ def rows(results):
         table.append(_compared(
             f"UI peak resident on a page calling no command ({len(quiet.get('pellary', []))} "
             f"runs each)", {name: _memory(quiet.get(name, []), "ui_hwm") for name in NAMES}, MIB))
+        table.append(_compared(
+            "UI process anonymous memory (smaps Anonymous) on a page calling no command",
+            {name: _memory(quiet.get(name, []), "ui_anon") for name in NAMES}, MIB))
 
     trips = results.get("roundtrip")
     if trips is not None:
@@ -186,6 +189,9 @@ def rows(results):
                 {name: _memory(trips.get(name, []), "ui_hwm") for name in NAMES}, MIB,
                 [(f"<= {MEMORY_RATIO_GOAL:.2f}x bare host",
                   _ratio_goal(MEMORY_RATIO_GOAL, "bare"))]))
+            table.append(_compared(
+                "UI process anonymous memory (smaps Anonymous) after those calls",
+                {name: _memory(trips.get(name, []), "ui_anon") for name in NAMES}, MIB))
 
     pinned = results.get("roundtrip_one_core")
     if pinned is not None:
