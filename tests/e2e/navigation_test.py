@@ -2,14 +2,15 @@
 """Top-level navigations that the page bridge script cannot see: redirects, form posts, script
 assignments, addresses of other schemes and frames that move the top-level page. The window stays
 on the application's origin, web and mail addresses go to the system, and nothing else is opened
-or requested; also when the navigation filter cannot be kept in the user's cache folder."""
+or requested; also when the navigation filter cannot be kept in the user's cache folder, and at
+later starts that take the filter compiled earlier from that folder."""
 
 import json
 import os
 import signal
 import time
 
-from harness import E2eError, Session, load_cases, main, wait_until
+from harness import E2eError, Session, load_cases, main, stop_group, wait_until
 
 
 def web_processes(parent):
@@ -153,6 +154,53 @@ def scenario(program, checks):
     # without one only the application's pages load and nothing at all goes to the system.
     for private_folder in (True, False):
         fail_closed_session(program, checks, private_folder)
+
+    kept_filter_session(program, checks)
+
+
+def kept_filter_session(program, checks):
+    """A later start uses the filter compiled at the first one and still keeps the window on the
+    application's origin; another application origin gets a filter of its own in its place."""
+    with Session(program, window_manager=False) as s:
+        store = os.path.join(s.env["XDG_CACHE_HOME"], "in.pellary.dealer.desktop",
+                             "navigation-filters")
+
+        def compiled():
+            found = {}
+            for name in os.listdir(store) if os.path.isdir(store) else []:
+                info = os.stat(os.path.join(store, name))
+                found[name] = (info.st_ino, info.st_mtime_ns)
+            return found
+
+        def restart(url):
+            stop_group(s.app_process)
+            pages = len(s.app.hellos)
+            s.start(url)
+            s.wait_for_page("/app.html", after=pages)
+
+        s.start(s.app.base + "/app.html")
+        s.wait_for_page("/app.html")
+        first = compiled()
+        checks.equal("one filter compiled at the first start", len(first), 1)
+
+        restart(s.app.base + "/app.html")
+        checks.equal("the second start takes that filter as it is", compiled(), first)
+        s.run_js("setTimeout(() => location.assign(%s), 50); return true;"
+                 % json.dumps(s.other.base + "/top.html"))
+        checks.attempt("with the kept filter another origin still goes to the system",
+                       lambda: s.wait_opened(s.other.base + "/top.html"))
+        checks.equal("with the kept filter the window stays",
+                     s.run_js("return location.pathname;"), "/app.html")
+        checks.equal("the other origin's page was never requested",
+                     s.other.requested("/top.html"), [])
+
+        # The same server under another host name is another application origin.
+        restart("http://127.0.0.1:%d/app.html" % s.app.port)
+        checks.attempt("another application origin: its own filter in place of the first",
+                       lambda: wait_until("one new filter", lambda: (
+                           len(compiled()) == 1 and not set(compiled()) & set(first))))
+        if checks.failed:
+            s.dump_logs()
 
 
 def fail_closed_session(program, checks, private_folder):

@@ -2,7 +2,9 @@
 
 #include <libsoup/soup.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/web/url.h"
@@ -174,11 +176,60 @@ void use_filter(WindowState& state, FilterHandle filter) {
 struct FilterRequest {
   std::weak_ptr<WindowState> state;
   std::string rules;
+  std::string identifier;
   bool in_private_folder = false;
-  ObjectHandle<WebKitUserContentFilterStore> store;  // kept while the save runs
+  ObjectHandle<WebKitUserContentFilterStore> store;  // kept while the store works for us
 };
 
-void save_filter(std::unique_ptr<FilterRequest> request, WebKitUserContentFilterStore* store);
+// Names the compiled filter after its rules, so a start finds the one compiled earlier and a
+// change of rules (another trusted origin) compiles afresh.
+std::string filter_identifier(const std::string& label, const std::string& rules) {
+  CharsHandle digest(g_compute_checksum_for_data(
+      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(rules.data()), rules.size()));
+  return "top-frame-" + label + "-" + digest.get();
+}
+
+// Filters of this window compiled from other rules, and the one named without a digest that
+// earlier versions compiled at every start.
+bool is_stale_filter(const std::string& found, const std::string& label,
+                     const std::string& current) {
+  const std::string plain = "top-frame-" + label;
+  if (found == plain) return true;
+  if (found == current || !found.starts_with(plain + "-")) return false;
+  const std::string_view digest = std::string_view(found).substr(plain.size() + 1);
+  return digest.size() == 64 &&
+         digest.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+void on_stale_filter_removed(GObject* source, GAsyncResult* result, gpointer) {
+  ErrorHandle ignored;  // a leftover costs disk space only
+  webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result,
+                                                 ignored.out());
+}
+
+void on_identifiers_fetched(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FilterRequest> request(static_cast<FilterRequest*>(data));
+  auto* store = WEBKIT_USER_CONTENT_FILTER_STORE(source);
+  StrvHandle found(webkit_user_content_filter_store_fetch_identifiers_finish(store, result));
+  auto state = request->state.lock();
+  if (!found || !state) return;
+  for (gchar** name = found.get(); *name; ++name) {
+    if (is_stale_filter(*name, state->spec.label, request->identifier))
+      webkit_user_content_filter_store_remove(store, *name, nullptr, on_stale_filter_removed,
+                                              nullptr);
+  }
+}
+
+// After a new filter was saved in the user's cache: the ones it replaces go.
+void remove_stale_filters(const FilterRequest& saved) {
+  auto request = std::make_unique<FilterRequest>(
+      FilterRequest{saved.state, {}, saved.identifier, false, ref_object(saved.store.get())});
+  WebKitUserContentFilterStore* store = request->store.get();
+  webkit_user_content_filter_store_fetch_identifiers(store, nullptr, on_identifiers_fetched,
+                                                     request.release());
+}
+
+void save_filter(std::unique_ptr<FilterRequest> request);
 
 // The user's cache folder could not hold the filter (read-only, full, not a folder): the filter
 // is built in a folder of its own that no other user can write, removed with the window.
@@ -194,8 +245,7 @@ bool save_in_private_folder(WindowState& state, std::unique_ptr<FilterRequest> r
       ObjectHandle<WebKitUserContentFilterStore>(webkit_user_content_filter_store_new(folder));
   g_free(folder);
   request->in_private_folder = true;
-  WebKitUserContentFilterStore* store = request->store.get();
-  save_filter(std::move(request), store);
+  save_filter(std::move(request));
   return true;
 }
 
@@ -214,15 +264,33 @@ void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
     return;  // the load waits for the filter in the private folder
   }
   load_pending_address(*state);
+  if (request && !request->in_private_folder) remove_stale_filters(*request);
 }
 
-void save_filter(std::unique_ptr<FilterRequest> request, WebKitUserContentFilterStore* store) {
-  auto state = request->state.lock();
-  if (!state) return;
+void save_filter(std::unique_ptr<FilterRequest> request) {
+  if (request->state.expired()) return;
   BytesHandle source(g_bytes_new(request->rules.data(), request->rules.size()));
-  const std::string identifier = "top-frame-" + state->spec.label;
+  WebKitUserContentFilterStore* store = request->store.get();
+  const std::string identifier = request->identifier;
   webkit_user_content_filter_store_save(store, identifier.c_str(), source.get(), nullptr,
                                         on_filter_saved, request.release());
+}
+
+// A filter compiled from the same rules at an earlier start is used as it is; anything else (none
+// yet, another version of WebKit, a damaged file) is compiled and saved again.
+void on_filter_loaded(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<FilterRequest> request(static_cast<FilterRequest*>(data));
+  ErrorHandle error;
+  FilterHandle filter(webkit_user_content_filter_store_load_finish(
+      WEBKIT_USER_CONTENT_FILTER_STORE(source), result, error.out()));
+  auto state = request->state.lock();
+  if (!state || !state->window) return;
+  if (!filter) {
+    save_filter(std::move(request));
+    return;
+  }
+  use_filter(*state, std::move(filter));
+  load_pending_address(*state);
 }
 
 }  // namespace
@@ -239,10 +307,13 @@ void start_top_frame_guard(WindowState& state, WebKitUserContentFilterStore* sto
   g_signal_connect(view, "load-failed", G_CALLBACK(on_load_failed), &state);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
 
-  auto request = std::make_unique<FilterRequest>(FilterRequest{
-      state.weak_from_this(), rules, false, ObjectHandle<WebKitUserContentFilterStore>()});
+  auto request = std::make_unique<FilterRequest>(
+      FilterRequest{state.weak_from_this(), rules, filter_identifier(state.spec.label, rules),
+                    false, ref_object(store)});
   if (store) {
-    save_filter(std::move(request), store);
+    FilterRequest* loading = request.release();
+    webkit_user_content_filter_store_load(store, loading->identifier.c_str(), nullptr,
+                                          on_filter_loaded, loading);
   } else if (!save_in_private_folder(state, std::move(request))) {
     state.no_filter = true;
     load_pending_address(state);
