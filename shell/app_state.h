@@ -10,6 +10,7 @@
 #include "shell/acl/capability_registry.h"
 #include "shell/app_handle.h"
 #include "shell/backend/backend.h"
+#include "shell/bridge/dropped_calls.h"
 #include "shell/bridge/page_kind_cache.h"
 #include "shell/context.h"
 #include "shell/events.h"
@@ -37,7 +38,8 @@ struct AppState {
   // Windows taken out of the application whose native windows go on the loop's next turn.
   std::vector<std::unique_ptr<Window>> closed_windows;
   PageEvents events;
-  std::string invoke_key;  // secret of this run; only the shell's own page script knows it
+  std::string invoke_key;      // secret of this run; only the shell's own page script knows it
+  DroppedCalls dropped_calls;  // page messages without the right key
   SetupHook setup;
 
   // Drops windows and facilities (which may hold handles to this state) before the backend.

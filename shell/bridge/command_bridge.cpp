@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "shell/app_state.h"
 #include "shell/bridge/command_name.h"
 #include "shell/bridge/invoke_key.h"
+#include "shell/bridge/message_outline.h"
 #include "shell/facility.h"
 
 extern const std::string_view shell_page_script_ipc;
@@ -30,13 +32,34 @@ std::string reply_text(const nlohmann::json& id, const CommandResult& result) {
   return reply.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-// Names the calling page but never the expected key: the key is this run's secret.
-void report_dropped_call(const PageMessage& message, std::string_view problem) {
-  std::string line = "shell: dropped a page command from `" + message.page_address +
-                     "` in window `" + message.window_label + "`: the invoke key was " +
-                     std::string(problem) + "\n";
-  std::fputs(line.c_str(), stderr);
-  std::fflush(stderr);
+void report_dropped_call(AppState& state, const PageMessage& message, std::string_view problem) {
+  if (auto line = state.dropped_calls.count(message.page_address, message.window_label, problem)) {
+    std::fputs(line->c_str(), stderr);
+    std::fflush(stderr);
+  }
+}
+
+// The call id to answer with: the message's top-level "id" when that is a number or a short
+// string, else null. It is parsed from its own few bytes, never from the whole message.
+nlohmann::json reply_id(const MessageOutline& outline) {
+  constexpr std::size_t kLongestId = 256;
+  if (!outline.id || outline.id->size() > kLongestId) return nullptr;
+  nlohmann::json id = nlohmann::json::parse(*outline.id, nullptr, false);
+  return id.is_number() || id.is_string() ? id : nlohmann::json();
+}
+
+// Parses an admitted message within the size and depth limits.
+std::expected<nlohmann::json, std::string> parse_admitted(std::string_view text,
+                                                          const MessageOutline& outline) {
+  if (text.size() > kMaxPageMessageBytes)
+    return std::unexpected("the message is larger than " + std::to_string(kMaxPageMessageBytes) +
+                           " bytes");
+  if (outline.depth > kMaxPageMessageDepth)
+    return std::unexpected("the message nests deeper than " + std::to_string(kMaxPageMessageDepth) +
+                           " levels");
+  nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
+  if (body.is_discarded()) return std::unexpected("the message is not valid JSON");
+  return body;
 }
 
 CommandResult dispatch(const AppHandle& app, const CommandName& name, std::string_view full_name,
@@ -71,22 +94,26 @@ std::string bridge_page_script(std::string_view invoke_key) {
 void handle_page_message(const AppHandle& app, PageMessage message, PageReply reply) {
   AppState& state = app.state();
   CapabilityRegistry& registry = app.capabilities();
+  // The key is looked at before anything is parsed: a dropped call costs one pass over its text.
+  const MessageOutline outline = outline_page_message(message.body);
+  if (!outline.key) {
+    report_dropped_call(state, message, "missing");
+    return;
+  }
+  if (!invoke_keys_equal(state.invoke_key, *outline.key)) {
+    report_dropped_call(state, message, "wrong");
+    return;
+  }
+  const nlohmann::json id = reply_id(outline);
+  auto parsed = parse_admitted(message.body, outline);
+  if (!parsed) {
+    reply(reply_text(id, std::unexpected(parsed.error())));
+    return;
+  }
+  nlohmann::json& body = *parsed;
   const std::shared_ptr<const PageKind> page_kind =
       state.page_kinds.classify(registry, message.webview_label, message.page_address);
   const PageKind& page = *page_kind;
-
-  nlohmann::json body = nlohmann::json::parse(message.body, nullptr, false);
-  auto key = body.is_object() ? body.find("key") : body.end();
-  if (!body.is_object() || key == body.end() || !key->is_string()) {
-    report_dropped_call(message, "missing");
-    return;
-  }
-  if (!invoke_keys_equal(state.invoke_key, key->get_ref<const std::string&>())) {
-    report_dropped_call(message, "wrong");
-    return;
-  }
-
-  nlohmann::json id = body.contains("id") ? body["id"] : nlohmann::json();
   auto command = body.find("cmd");
   if (command == body.end() || !command->is_string()) {
     reply(reply_text(id, std::unexpected("the command name is missing")));
@@ -104,7 +131,9 @@ void handle_page_message(const AppHandle& app, PageMessage message, PageReply re
   }
   // Arguments are looked at only once the call is admitted, so a refused call always gets the
   // same answer whatever it carries.
-  nlohmann::json args = body.contains("args") ? body["args"] : nlohmann::json::object();
+  auto found_args = body.find("args");
+  nlohmann::json args =
+      found_args == body.end() ? nlohmann::json::object() : std::move(*found_args);
   if (args.is_null()) args = nlohmann::json::object();
   if (!args.is_object()) {
     reply(reply_text(id, std::unexpected("the arguments of " + full_name + " are not an object")));

@@ -20,8 +20,9 @@ inline constexpr std::string_view kFetchChannelDataCommand = "plugin:__shell|fet
 // The shell's bridge script with this run's invoke key in it.
 std::string bridge_page_script(std::string_view invoke_key);
 
-// Checks and runs one page message. A message without the right invoke key gets no reply and
-// one line on standard error; every other message gets exactly one reply.
+// Checks and runs one page message. A message without the right invoke key gets no reply and is
+// only counted (reported now and then on standard error); every other message gets exactly one
+// reply. The key, the size and the depth are checked before the message is parsed.
 void handle_page_message(const AppHandle& app, PageMessage message, PageReply reply);
 
 }  // namespace shell

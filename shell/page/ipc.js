@@ -5,15 +5,42 @@
   "use strict";
   if (window.__SHELL_IPC__) return;
 
+  // Everything the key passes through is taken now, before any page script runs: a page that
+  // later replaces JSON.stringify, Promise, Function.prototype.call, window.webkit or
+  // chrome.webview sees neither the key nor a message that carries it.
+  var apply = Reflect.apply;
+  var stringify = JSON.stringify;
+  var parseJson = JSON.parse;
+  var toText = String;
+  var PromiseType = Promise;
+  var resolvedWith = Promise.resolve;
+  var then = Promise.prototype.then;
+  var push = Array.prototype.push;
+  var slice = Array.prototype.slice;
+  var filter = Array.prototype.filter;
+  var later = typeof setTimeout === "function" ? setTimeout : null;
+
+  var messageHandlers = window.webkit && window.webkit.messageHandlers;
+  var webkitHandler = messageHandlers && messageHandlers.shellIpc ? messageHandlers.shellIpc : null;
+  var webkitPost = webkitHandler && typeof webkitHandler.postMessage === "function"
+    ? webkitHandler.postMessage : null;
+  var webview = window.chrome && window.chrome.webview;
+  var webviewPost = webview && typeof webview.postMessage === "function" ? webview.postMessage : null;
+  var webviewListen = webview && typeof webview.addEventListener === "function"
+    ? webview.addEventListener : null;
+
   var invokeKey = "__SHELL_INVOKE_KEY__";
   var nextCallId = 1;
   var awaitingReply = Object.create(null); // call id -> {resolve, reject}, message transports
   var handlersByEvent = Object.create(null); // event name -> [{id, handler}]
+  // Listener ids that the shell gave this document, with their event names: only these can get
+  // handlers, so a document that may not listen hears nothing, whatever it adds.
+  var grantedListeners = Object.create(null);
 
   function settle(reply, resolve, reject) {
     if (typeof reply === "string") {
       try {
-        reply = JSON.parse(reply);
+        reply = parseJson(reply);
       } catch (error) {
         reject("malformed reply from the shell");
         return;
@@ -23,24 +50,13 @@
     else reject(reply && typeof reply.error === "string" ? reply.error : "malformed reply from the shell");
   }
 
-  function webkitChannel() {
-    var handlers = window.webkit && window.webkit.messageHandlers;
-    return handlers && handlers.shellIpc ? handlers.shellIpc : null;
-  }
-
-  function webview2Channel() {
-    var webview = window.chrome && window.chrome.webview;
-    return webview && typeof webview.postMessage === "function" ? webview : null;
-  }
-
   // WebView2 answers by posting the reply, which carries the call's id, back to the page.
-  var webview2 = webview2Channel();
-  if (webview2 && typeof webview2.addEventListener === "function") {
-    webview2.addEventListener("message", function (event) {
+  if (webviewPost && webviewListen) {
+    apply(webviewListen, webview, ["message", function (event) {
       var reply = event.data;
       if (typeof reply === "string") {
         try {
-          reply = JSON.parse(reply);
+          reply = parseJson(reply);
         } catch (error) {
           return;
         }
@@ -49,57 +65,72 @@
       if (!waiting) return;
       delete awaitingReply[reply.id];
       settle(reply, waiting.resolve, waiting.reject);
-    });
+    }]);
+  }
+
+  // The message text, built so that only the page's own arguments pass through a function the
+  // page can reach (their toJSON); the key is put in by plain string concatenation.
+  function messageText(command, args, id) {
+    var argsText = stringify(args === undefined || args === null ? {} : args);
+    if (typeof argsText !== "string") argsText = "{}";
+    return "{\"cmd\":" + stringify(toText(command)) + ",\"args\":" + argsText +
+      ",\"key\":\"" + invokeKey + "\",\"id\":" + id + "}";
+  }
+
+  function post(body, id, resolve, reject) {
+    if (webkitPost) {
+      var answer = apply(resolvedWith, PromiseType, [apply(webkitPost, webkitHandler, [body])]);
+      apply(then, answer, [
+        function (reply) { settle(reply, resolve, reject); },
+        function (error) { reject(toText(error && error.message ? error.message : error)); }]);
+      return;
+    }
+    if (webviewPost) {
+      awaitingReply[id] = { resolve: resolve, reject: reject };
+      apply(webviewPost, webview, [body]);
+      return;
+    }
+    reject("not ready");
   }
 
   function invoke(command, args) {
     var id = nextCallId++;
-    var body = JSON.stringify({
-      cmd: String(command),
-      args: args === undefined || args === null ? {} : args,
-      key: invokeKey,
-      id: id
-    });
-    return new Promise(function (resolve, reject) {
-      var webkit = webkitChannel();
-      if (webkit) {
-        Promise.resolve(webkit.postMessage(body)).then(
-          function (reply) { settle(reply, resolve, reject); },
-          function (error) { reject(String(error && error.message ? error.message : error)); });
-        return;
-      }
-      var webview = webview2Channel();
-      if (webview) {
-        awaitingReply[id] = { resolve: resolve, reject: reject };
-        webview.postMessage(body);
-        return;
-      }
-      reject("not ready");
+    var name = toText(command);
+    var event = name === "plugin:event|listen" && args ? toText(args.event) : null;
+    return new PromiseType(function (resolve, reject) {
+      var body = messageText(name, args, id);
+      post(body, id, function (value) {
+        if (event !== null && typeof value === "number") grantedListeners[value] = event;
+        resolve(value);
+      }, reject);
     });
   }
 
   function addListener(event, id, handler) {
-    (handlersByEvent[event] = handlersByEvent[event] || []).push({ id: id, handler: handler });
+    if (grantedListeners[id] !== event) return;
+    var list = handlersByEvent[event] || (handlersByEvent[event] = []);
+    apply(push, list, [{ id: id, handler: handler }]);
   }
 
   function removeListener(event, id) {
     var list = handlersByEvent[event];
     if (!list) return;
-    handlersByEvent[event] = list.filter(function (entry) { return entry.id !== id; });
+    handlersByEvent[event] = apply(filter, list, [function (entry) { return entry.id !== id; }]);
   }
 
   // Called by the shell with {event, payload}; each listener gets {event, id, payload}, in the
   // order they were added, and one that throws does not stop the others.
   function dispatch(message) {
     var list = (message && handlersByEvent[message.event]) || [];
-    list.slice().forEach(function (entry) {
+    list = apply(slice, list, []);
+    for (var i = 0; i < list.length; i++) {
       try {
-        entry.handler({ event: message.event, id: entry.id, payload: message.payload });
+        list[i].handler({ event: message.event, id: list[i].id, payload: message.payload });
       } catch (error) {
         // Reported on its own, after the other listeners have run.
-        if (typeof setTimeout === "function") setTimeout(function () { throw error; });
+        if (later) later(function () { throw error; });
       }
-    });
+    }
   }
 
   Object.defineProperty(window, "__SHELL_IPC__", {

@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
+#include "shell/bridge/message_outline.h"
+
 #include "tests/shell/shell_fixture.h"
 
 namespace shell {
@@ -90,27 +94,113 @@ TEST_F(Shell, ArgumentsAreLookedAtOnlyAfterTheAccessCheck) {
   EXPECT_EQ((*admitted)["error"], "the arguments of plugin:window|title are not an object");
 }
 
-TEST_F(Shell, CallWithoutTheInvokeKeyGetsNoReplyAndKeepsTheKeySecret) {
+std::string nested(std::size_t depth, std::string_view inner = "") {
+  return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+std::size_t lines_in(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_F(Shell, CallWithoutTheInvokeKeyIsDroppedForNothingAndKeepsTheKeySecret) {
   build(fixture::context_granting({"plugin:window|title"}));
   testing::MemoryWindow& window = open("main");
   const std::string key = handle().state().invoke_key;
   ASSERT_EQ(key.size(), 32u);
+  const std::string call = R"("cmd":"plugin:window|title","args":{})";
+  // Each without the key at the top level of an object, the first two the way a frame tries it.
   const std::vector<std::pair<std::string, std::string>> bodies = {
-      {R"({"cmd":"plugin:window|title","args":{},"key":"0123","id":1})", "wrong"},
-      {R"({"cmd":"plugin:window|title","args":{},"id":1})", "missing"},
-      {R"({"cmd":"plugin:window|title","args":{},"key":5,"id":1})", "missing"},
+      {"{" + call + R"(,"key":"0123","id":1})", "wrong"},
+      {"{" + call + R"(,"id":1})", "missing"},
+      {"{" + call + R"(,"key":5,"id":1})", "missing"},
       {"not json at all", "missing"},
+      {"{" + call + R"(,"k\u0065y":")" + key + R"(","id":1})", "missing"},
+      {R"({"args":{"key":")" + key + R"("},"cmd":"plugin:window|title","id":1})", "missing"},
+      {R"([{"key":")" + key + R"("}])", "missing"},
+      {"{" + call + R"(,"key":")" + key + R"(x","id":1})", "wrong"},
+      {"{" + call + R"(,"id":)" + nested(1'000'000) + "}", "missing"},
+      {"{" + call + R"(,"pad":")" + std::string(kMaxPageMessageBytes + 1, 'x') + R"("})",
+       "missing"},
   };
   for (const auto& [text, problem] : bodies) {
     ::testing::internal::CaptureStderr();
     auto reply = window.post_page_message(text, "https://spy.example/frame");
     std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(reply.has_value()) << text;
-    EXPECT_THAT(log, ::testing::HasSubstr("https://spy.example/frame")) << text;
-    EXPECT_THAT(log, ::testing::HasSubstr(problem)) << text;
-    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr(key))) << text;
+    EXPECT_FALSE(reply.has_value()) << text.substr(0, 80);
+    EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr(key))) << text.substr(0, 80);
+    if (lines_in(log) == 1) {
+      EXPECT_THAT(log, ::testing::HasSubstr("https://spy.example/frame"));
+      EXPECT_THAT(log, ::testing::HasSubstr("the invoke key was " + problem));
+    }
   }
+  // A flood of dropped calls is counted, not written down one line each.
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 100'000; ++i) window.post_page_message("{}", "https://spy.example/frame");
+  std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_LE(lines_in(log), 14u) << log;
+  EXPECT_THAT(log, ::testing::HasSubstr("dropped 65536 page commands"));
+  EXPECT_EQ(handle().state().dropped_calls.total(), bodies.size() + 100'000);
 }
+
+struct LimitCase {
+  std::string name;
+  std::string body;  // "KEY" stands for the invoke key
+  nlohmann::json reply;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MessageLimits : public Shell, public ::testing::WithParamInterface<LimitCase> {};
+
+// Nothing recursive (parse, copy, dump, the event dispatch) ever meets a depth beyond the limit,
+// even with the key, and each bound is answered with the call id when it can be read.
+TEST_P(MessageLimits, AnswerWithAClearError) {
+  build(fixture::context_granting(
+      {"plugin:window|title", "plugin:event|listen", "plugin:event|emit"}));
+  testing::MemoryWindow& window = open("main");
+  value_of(window, "plugin:event|listen", {{"event", "e"}});
+  const std::string key = handle().state().invoke_key;
+  std::string text = GetParam().body;
+  text.replace(text.find("KEY"), 3, key);
+  auto reply = window.post_page_message(text);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(nlohmann::json::parse(*reply), GetParam().reply);
+}
+
+const std::string kTitle = R"({"cmd":"plugin:window|title","key":"KEY")";
+const std::string kEmit = R"({"cmd":"plugin:event|emit","key":"KEY","id":7,"args":{"event":"e",)";
+const std::string kTooDeep = "the message nests deeper than 128 levels";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageLimits,
+    ::testing::Values(LimitCase{"deep_id",
+                                kTitle + R"(,"args":{},"id":)" + nested(100'000) + "}",
+                                {{"id", nullptr}, {"ok", false}, {"error", kTooDeep}}},
+                      LimitCase{"deep_args",
+                                kTitle + R"(,"id":7,"args":)" + nested(1'000'000) + "}",
+                                fails(kTooDeep)},
+                      LimitCase{"deep_event_payload",
+                                kEmit + R"("payload":)" + nested(100'000) + "}}", fails(kTooDeep)},
+                      // The top-level object and "args" are two of the 128 levels.
+                      LimitCase{"payload_at_the_limit",
+                                kEmit + R"("payload":)" + nested(126) + "}}", ok(nullptr)},
+                      LimitCase{"payload_past_the_limit",
+                                kEmit + R"("payload":)" + nested(127) + "}}", fails(kTooDeep)},
+                      LimitCase{"too_large",
+                                kTitle + R"(,"id":7,"args":{"pad":")" +
+                                    std::string(kMaxPageMessageBytes, 'x') + R"("}})",
+                                fails("the message is larger than 4194304 bytes")},
+                      LimitCase{"not_json", kTitle + R"(,"id":7,"args":{)",
+                                fails("the message is not valid JSON")},
+                      LimitCase{"id_an_object",
+                                kTitle + R"(,"id":{"n":7},"args":{}})",
+                                {{"id", nullptr}, {"ok", true}, {"value", ""}}},
+                      LimitCase{"id_a_string",
+                                kTitle + R"(,"id":"call-7","args":{}})",
+                                {{"id", "call-7"}, {"ok", true}, {"value", ""}}}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
 
 TEST_F(Shell, InvokeKeyDiffersBetweenRunsAndIsBakedIntoTheBridgeScript) {
   build(fixture::context_granting({}));
