@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LimitCase{"id_a_string",
                                 kTitle + R"(,"id":"call-7","args":{}})",
                                 {{"id", "call-7"}, {"ok", true}, {"value", ""}}}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LimitCase>& param) { return param.param.name; });
 
 TEST_F(Shell, InvokeKeyDiffersBetweenRunsAndIsBakedIntoTheBridgeScript) {
   build(fixture::context_granting({}));

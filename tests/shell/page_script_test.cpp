@@ -28,11 +28,15 @@ constexpr const char* kPage = R"JS(
 var window = globalThis;
 var posted = [];
 var answers = {};  // command name -> reply object; default: ok with null
+// The bridge takes the handler when it is injected; `answer` stays replaceable by the tests. The
+// handler stands for the native side, so it uses no built-in that a test replaces.
+var answer = function (call) { return answers[call.cmd] || { ok: true, value: null }; };
+var native = { parse: JSON.parse, stringify: JSON.stringify, resolve: Promise.resolve.bind(Promise) };
 window.webkit = { messageHandlers: { shellIpc: { postMessage: function (body) {
-  var call = JSON.parse(body);
-  posted.push(call);
-  var answer = answers[call.cmd] || { ok: true, value: null };
-  return Promise.resolve(JSON.stringify(Object.assign({ id: call.id }, answer)));
+  var call = native.parse(body);
+  posted[posted.length] = call;
+  var reply = answer(call);
+  return native.resolve(native.stringify({ id: call.id, ok: reply.ok, value: reply.value, error: reply.error }));
 } } } };
 var windowListeners = [];
 window.addEventListener = function (type, listener, capture) {
@@ -46,6 +50,8 @@ function URL(text) {
 }
 )JS";
 
+constexpr std::string_view kKey = "0123456789abcdef0123456789abcdef";
+
 class PageScripts : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +59,7 @@ class PageScripts : public ::testing::Test {
     static JSCVirtualMachine* const engine = jsc_virtual_machine_new();
     context_ = jsc_context_new_with_virtual_machine(engine);
     run(kPage);
-    run(bridge_page_script("0123456789abcdef0123456789abcdef"));
+    run(bridge_page_script(kKey));
     for (std::string_view script : page_api_scripts()) run(std::string(script));
   }
   void TearDown() override { g_object_unref(context_); }
@@ -95,11 +101,8 @@ TEST_F(PageScripts, ListenersGetEventsInOrderAndOneThatThrowsStopsNone) {
     var log = [];
     var nextId = 1;
     answers["plugin:event|listen"] = undefined;
-    window.webkit.messageHandlers.shellIpc.postMessage = function (body) {
-      var call = JSON.parse(body);
-      posted.push(call);
-      var value = call.cmd === "plugin:event|listen" ? nextId++ : null;
-      return Promise.resolve(JSON.stringify({ id: call.id, ok: true, value: value }));
+    answer = function (call) {
+      return { ok: true, value: call.cmd === "plugin:event|listen" ? nextId++ : null };
     };
     var stopSecond;
     __SHELL__.event.listen("deep-link://new-url", function (e) { log.push("first:" + e.payload); });
@@ -128,6 +131,94 @@ TEST_F(PageScripts, GlobalApiHasItsMembersAndFacilityMembersCannotBeReplaced) {
   // Injected again into the same document, the scripts change nothing.
   for (std::string_view script : page_api_scripts()) run(std::string(script));
   EXPECT_EQ(run("Object.keys(__SHELL__).length"), "15");
+}
+
+// A page script that replaces built-ins before calling the bridge, recording everything they
+// are handed, must never see the key, while the real message still carries it.
+constexpr const char* kSpies = R"JS(
+var keep = { apply: Reflect.apply, construct: Reflect.construct, stringify: JSON.stringify };
+var seen = [];
+function note(value) {
+  try {
+    var text = typeof value === "string" ? value : keep.stringify(value);
+    if (text) seen[seen.length] = text;
+  } catch (error) {}
+}
+function spyOn(owner, name) {
+  var original = owner[name];
+  owner[name] = function () {
+    note(this);
+    for (var i = 0; i < arguments.length; i++) note(arguments[i]);
+    return new.target ? keep.construct(original, arguments) : keep.apply(original, this, arguments);
+  };
+}
+)JS";
+
+struct Replacement {
+  std::string name;
+  std::string script;
+};
+
+void PrintTo(const Replacement& replacement, std::ostream* out) {
+  *out << replacement.name;
+}
+
+class KeyStaysHidden : public PageScripts, public ::testing::WithParamInterface<Replacement> {};
+
+TEST_P(KeyStaysHidden, FromAPageThatReplacesBuiltIns) {
+  run(kSpies);
+  run(GetParam().script);
+  run(R"JS(
+    var outcome = null;
+    __SHELL__.core.invoke("plugin:app|version", { nested: { list: [1, "two"] } })
+        .then(function () { outcome = "ok"; }, function (e) { outcome = "error " + e; });
+  )JS");
+  EXPECT_EQ(run("outcome"), "ok");
+  EXPECT_EQ(run("posted.length + ' ' + posted[0].key + ' ' + posted[0].args.nested.list[1]"),
+            "1 " + std::string(kKey) + " two");
+  EXPECT_EQ(run("seen.join('\\n').indexOf('" + std::string(kKey) + "')"), "-1")
+      << run("seen.join('\\n')");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyStaysHidden,
+    ::testing::Values(
+        Replacement{"json_stringify", "spyOn(JSON, 'stringify');"},
+        Replacement{"to_json",
+                    "Object.defineProperty(Object.prototype, 'toJSON', { value: "
+                    "function () { for (var k in this) note(this[k]); return this; },"
+                    " configurable: true });"},
+        Replacement{"function_call_apply",
+                    "spyOn(Function.prototype, 'call'); spyOn(Function.prototype, 'apply');"
+                    "spyOn(Reflect, 'apply');"},
+        Replacement{"promise",
+                    "spyOn(window, 'Promise'); spyOn(Promise, 'resolve');"
+                    "spyOn(Promise.prototype, 'then');"},
+        Replacement{"string_and_arrays",
+                    "spyOn(window, 'String'); spyOn(Array.prototype, "
+                    "'push'); spyOn(Array.prototype, 'concat');"},
+        Replacement{"message_handler",
+                    "var real = window.webkit; window.webkit = { messageHandlers: { shellIpc: {"
+                    " postMessage: function (body) { note(body); return real.messageHandlers"
+                    ".shellIpc.postMessage(body); } } } };"}),
+    [](const ::testing::TestParamInfo<Replacement>& param) { return param.param.name; });
+
+TEST_F(PageScripts, OnlyListenerIdsTheShellGaveThisDocumentGetEvents) {
+  run(R"JS(
+    var log = [];
+    answers["plugin:event|listen"] = { ok: false, error: "Command plugin:event|listen not allowed by ACL" };
+    __SHELL__.event.listen("deep-link://new-url", function () { log.push("refused listen"); })
+        .catch(function () {});
+    for (var id = 0; id < 20; id++)
+      __SHELL_IPC__.addListener("deep-link://new-url", id, function () { log.push("guessed id"); });
+    answers["plugin:event|listen"] = { ok: true, value: 5 };
+    __SHELL__.event.listen("other", function () { log.push("other"); });
+  )JS");
+  run("__SHELL_IPC__.addListener('deep-link://new-url', 5, function () { log.push('borrowed'); "
+      "});");
+  run(event_dispatch_script("deep-link://new-url", {"in.pellary.dealer://auth?code=1"}));
+  run(event_dispatch_script("other", nullptr));
+  EXPECT_EQ(run("JSON.stringify(log)"), R"(["other"])");
 }
 
 struct Click {
