@@ -1,6 +1,7 @@
 // The names by which the shell's page scripts and the backends meet.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace shell {
@@ -10,6 +11,10 @@ namespace shell {
 // text). WebView2: messages arrive through `window.chrome.webview.postMessage(body)` and a reply
 // is posted back to the page as the reply text; the reply carries the call's "id".
 inline constexpr std::string_view kMessageHandlerName = "shellIpc";
+
+// The largest page message the shell takes, in bytes of its text. The shell's page script refuses
+// to post a larger one; a backend may drop a larger one before reading it.
+inline constexpr std::size_t kMaxPageMessageBytes = 4 * 1024 * 1024;
 
 // The bridge object every page of the shell gets, and the global page API object.
 inline constexpr std::string_view kBridgeObjectName = "__SHELL_IPC__";

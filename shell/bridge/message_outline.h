@@ -8,10 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "shell/page_bridge.h"
+
 namespace shell {
 
-// Limits of a message that carries the invoke key; anything larger or deeper gets an error reply.
-inline constexpr std::size_t kMaxPageMessageBytes = 4 * 1024 * 1024;
+// How deep a message that carries the invoke key may nest; a deeper or larger one (see
+// kMaxPageMessageBytes) gets an error reply.
 inline constexpr std::size_t kMaxPageMessageDepth = 128;
 
 // Views into the scanned text, valid as long as that text is.

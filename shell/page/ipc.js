@@ -30,6 +30,7 @@
     ? webview.addEventListener : null;
 
   var invokeKey = "__SHELL_INVOKE_KEY__";
+  var messageLimit = Number("__SHELL_MESSAGE_LIMIT__"); // the shell drops longer messages unread
   var nextCallId = 1;
   var awaitingReply = Object.create(null); // call id -> {resolve, reject}, message transports
   var handlersByEvent = Object.create(null); // event name -> [{id, handler}]
@@ -99,6 +100,10 @@
     var event = name === "plugin:event|listen" && args ? toText(args.event) : null;
     return new PromiseType(function (resolve, reject) {
       var body = messageText(name, args, id);
+      if (body.length > messageLimit) {
+        reject("the message is larger than " + messageLimit + " bytes");
+        return;
+      }
       post(body, id, function (value) {
         if (event !== null && typeof value === "number") grantedListeners[value] = event;
         resolve(value);

@@ -10,6 +10,7 @@
 #include "display_session.h"
 #include "loopback_server.h"
 #include "shell/backend/backend.h"
+#include "shell/page_bridge.h"
 
 namespace {
 
@@ -145,6 +146,29 @@ TEST(PageTest, MainThreadRepliesAnswerOnceAndNeverAfterTheWindowIsGone) {
   window->reset();
   kept("too late");  // the web view is gone: nothing to answer, nothing to crash
   later("twice");
+}
+
+// A call the shell drops holds nothing: its reply is let go at once (the engine then settles the
+// page's promise with no value), and a message longer than the shell ever takes is not read.
+TEST(PageTest, DroppedCallsKeepNothingAndAnOverlongMessageIsNotRead) {
+  FailOnCritical criticals;
+  LoopbackServer server;
+  server.route("/", backend_test::html(std::string("<script>") + kReportScript + R"JS(
+    var calls = [];
+    for (var i = 0; i < 1000; i++) calls.push(report('drop').then(r => 'let go: ' + r, e => 'failed'));
+    Promise.all(calls).then(outcomes => report('dropped: ' + new Set(outcomes).size + ' ' + outcomes[0]));
+    report('x'.repeat()JS" + std::to_string(shell::kMaxPageMessageBytes + 1) +
+                                       R"JS()).then(
+        r => report('overlong let go: ' + r), e => report('overlong failed'));
+    </script>)JS"));
+  Recorder recorder;
+  auto window =
+      display_backend().create_window(spec_for("main", server.url("/")), recorder.callbacks());
+  ASSERT_TRUE(window) << window.error().debug();
+  ASSERT_TRUE(pump_until([&] { return recorder.has_body("dropped: 1 let go: undefined"); }));
+  ASSERT_TRUE(pump_until([&] { return recorder.has_body("overlong let go: undefined"); }));
+  for (const auto& message : recorder.messages)
+    EXPECT_LE(message.body.size(), shell::kMaxPageMessageBytes);
 }
 
 TEST(PageTest, EvaluatedScriptRunsInTheTopLevelDocument) {

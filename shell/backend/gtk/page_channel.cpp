@@ -30,27 +30,54 @@ void deliver_reply(const std::weak_ptr<WindowState>& weak_state, std::uint64_t i
   webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
 
+// Lets go of a call's pending entry on the main thread. Runs when the last copy of the call's
+// reply is gone: a call that the shell dropped, or that nobody can answer any more, keeps nothing.
+void release_pending(const std::weak_ptr<WindowState>& weak_state, std::uint64_t id) {
+  if (auto state = weak_state.lock()) state->pending_replies.erase(id);
+}
+
 // Answers on the spot when called on the main thread (most commands answer before their
 // handler returns), and through the main loop from any other thread.
 class ReplyToPage {
  public:
   ReplyToPage(std::weak_ptr<WindowState> state, std::uint64_t id)
-      : state_(std::move(state)), id_(id), main_thread_(std::this_thread::get_id()) {}
+      : state_(std::move(state)), id_(id), main_thread_(std::this_thread::get_id()) {
+    // Shared by every copy of this reply; the last copy to go releases the pending entry.
+    held_ = std::shared_ptr<void>(nullptr, [state = state_, id, thread = main_thread_](void*) {
+      if (std::this_thread::get_id() == thread)
+        release_pending(state, id);
+      else
+        post_to_main_loop([state, id] { release_pending(state, id); });
+    });
+  }
 
   void operator()(std::string body) const {
     if (std::this_thread::get_id() == main_thread_) {
       deliver_reply(state_, id_, body);
       return;
     }
-    post_to_main_loop(
-        [state = state_, id = id_, body = std::move(body)] { deliver_reply(state, id, body); });
+    // The task holds the reply too, so the pending entry outlives the answer on its way.
+    post_to_main_loop([state = state_, id = id_, body = std::move(body), held = held_] {
+      deliver_reply(state, id, body);
+    });
   }
 
  private:
   std::weak_ptr<WindowState> state_;
   std::uint64_t id_;
   std::thread::id main_thread_;
+  std::shared_ptr<void> held_;
 };
+
+// The string's length in UTF-16 units, read without copying the string out of the engine.
+double string_length(JSCValue* value) {
+  JSCContext* context = jsc_value_get_context(value);
+  ObjectHandle<JSCValue> measure(
+      jsc_context_evaluate(context, "(function (text) { return text.length; })", -1));
+  ObjectHandle<JSCValue> length(
+      jsc_value_function_call(measure.get(), JSC_TYPE_VALUE, value, G_TYPE_NONE));
+  return length && jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : 0;
+}
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
@@ -59,6 +86,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_return_error_message(reply, "the message must be a string");
     return TRUE;
   }
+  // Longer than the shell takes even before its key could be looked at: the shell's own script
+  // never posts such a message, so it is dropped unread and unanswered.
+  if (string_length(value) > static_cast<double>(kMaxPageMessageBytes)) return TRUE;
+
   const std::uint64_t id = state->next_reply_id++;
   state->pending_replies.emplace(
       id, PendingReply{ScriptReplyHandle(webkit_script_message_reply_ref(reply)),
@@ -73,6 +104,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   auto callbacks = state->callbacks;  // the callback may destroy the window and this state
   if (callbacks->on_page_message)
     callbacks->on_page_message(std::move(message), ReplyToPage(state, id));
+  else
+    state->pending_replies.erase(id);
   return TRUE;
 }
 
