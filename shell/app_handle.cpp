@@ -75,6 +75,8 @@ void on_window_event(const std::shared_ptr<AppState>& state, const std::string& 
   AppHandle app(state);
   Window* window = app.window(label);
   if (window == nullptr) return;  // already gone, or still being built
+  // Listeners belong to the document that registered them and end with it.
+  if (event.kind == WindowEvent::Kind::DocumentStarted) state->events.forget_window(label);
   for (Facility* facility : facilities_snapshot(*state))
     facility->on_window_event(app, *window, event);
   if (event.kind != WindowEvent::Kind::CloseRequested && event.kind != WindowEvent::Kind::Destroyed)
@@ -134,6 +136,19 @@ std::expected<Window*, Error> AppHandle::create_window(WebviewWindowSpec spec) c
   return created;
 }
 
+namespace {
+
+// Whether the document that the window shows now may hear page events: the check that its own
+// `listen` call would meet. Events go to a window, and its document may have changed since a
+// listener was registered there.
+bool may_listen(AppState& state, Window& window) {
+  auto page =
+      state.page_kinds.classify(*state.registry, window.label(), window.native().current_address());
+  return state.registry->resolve(kListenCommand, window.label(), window.label(), *page).has_value();
+}
+
+}  // namespace
+
 std::expected<void, Error> AppHandle::emit(std::string_view event,
                                            const nlohmann::json& payload) const {
   if (!is_valid_event_name(event))
@@ -141,7 +156,8 @@ std::expected<void, Error> AppHandle::emit(std::string_view event,
   std::string script = event_dispatch_script(event, payload);
   std::expected<void, Error> outcome;
   for (auto& window : state_->windows) {
-    if (!state_->events.is_listening(window->label(), event)) continue;
+    if (!state_->events.is_listening(window->label(), event) || !may_listen(*state_, *window))
+      continue;
     // Every listening page gets the event even when one of them cannot be reached.
     if (auto done = window->native().evaluate_script(script); !done && outcome) outcome = done;
   }
@@ -153,7 +169,9 @@ std::expected<void, Error> AppHandle::emit_to(std::string_view target, std::stri
   if (!is_valid_event_name(event))
     return std::unexpected(Error("invalid event name `" + std::string(event) + "`"));
   Window* destination = window(target);
-  if (destination == nullptr || !state_->events.is_listening(target, event)) return {};
+  if (destination == nullptr || !state_->events.is_listening(target, event) ||
+      !may_listen(*state_, *destination))
+    return {};
   return destination->native().evaluate_script(event_dispatch_script(event, payload));
 }
 

@@ -12,11 +12,16 @@
 
 namespace shell {
 
+// The page command by which a document registers a listener; a document that may not call it
+// hears no events.
+inline constexpr std::string_view kListenCommand = "plugin:event|listen";
+
 // Event names are non-empty and use ASCII letters, digits and "-", "/", ":", "_" only, so they
 // can never break out of the dispatch script.
 bool is_valid_event_name(std::string_view name);
 
-// The listeners that pages registered, by window. Thread-safe.
+// The listeners that pages registered, by window: those of the document that the window shows
+// now (the shell forgets a window's listeners when its document changes). Thread-safe.
 class PageEvents {
  public:
   // Registers a listener of the page in `window_label`; returns its id (unique for the run).

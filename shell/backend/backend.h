@@ -46,7 +46,17 @@ struct Monitor {
 };
 
 struct WindowEvent {
-  enum class Kind { Resized, Moved, CloseRequested, Destroyed, Focused, Unfocused };
+  // DocumentStarted: the web view committed a new top-level document (not a same-document
+  // navigation); whatever belonged to the last document ended with it.
+  enum class Kind {
+    Resized,
+    Moved,
+    CloseRequested,
+    Destroyed,
+    Focused,
+    Unfocused,
+    DocumentStarted
+  };
   Kind kind;
   PhysicalSize size;          // Resized
   PhysicalPosition position;  // Moved

@@ -82,5 +82,31 @@ TEST_F(PageEventsTest, ListenersOfAClosedWindowAreForgotten) {
   EXPECT_FALSE(handle().page_events().is_listening("main", "ping"));
 }
 
+// The app page listens, then the window moves on: the next document hears nothing, neither by
+// the old registration nor by one of its own, and a page that may not listen is never sent an
+// event even when the backend did not report the change of document.
+TEST_F(PageEventsTest, EventsReachOnlyTheDocumentThatListensAndMayListen) {
+  testing::MemoryWindow& main = open("main");
+  const std::string link = "in.pellary.dealer://auth?code=1";
+  value_of(main, "plugin:event|listen", {{"event", "deep-link://new-url"}});
+  ASSERT_TRUE(handle().emit("deep-link://new-url", {link}));
+  ASSERT_EQ(main.evaluated_scripts.size(), 1u);
+
+  ASSERT_TRUE(main.navigate("blob:https://dealer.example/5c0ffee0-0000-4000-8000-000000000000"));
+  auto refused = call(main, "plugin:event|listen", {{"event", "deep-link://new-url"}});
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ((*refused)["error"], "Command plugin:event|listen not allowed by ACL");
+  ASSERT_TRUE(handle().emit("deep-link://new-url", {link}));
+  ASSERT_TRUE(handle().emit_to("main", "deep-link://new-url", {link}));
+  EXPECT_EQ(main.evaluated_scripts.size(), 1u);
+
+  ASSERT_TRUE(main.navigate(std::string(fixture::kFrontend)));
+  value_of(main, "plugin:event|listen", {{"event", "deep-link://new-url"}});
+  main.state.address = "https://elsewhere.example/";  // a change the backend did not report
+  ASSERT_TRUE(handle().emit("deep-link://new-url", {link}));
+  ASSERT_TRUE(handle().emit_to("main", "deep-link://new-url", {link}));
+  EXPECT_EQ(main.evaluated_scripts.size(), 1u);
+}
+
 }  // namespace
 }  // namespace shell

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/acl/access_table.h"
 #include "shell/builder.h"
+#include "shell/events.h"
 #include "shell/plugins/deep_link/deep_link.h"
 #include "tests/support/memory_backend.h"
 
@@ -34,6 +36,11 @@ Running start(bool with_deep_link, bool with_window) {
   shell::AppContext context;
   context.config.identifier = "in.pellary.dealer.desktop";
   context.config.plugins["deep-link"] = {{"desktop", {{"schemes", {"in.pellary.dealer"}}}}};
+  // The page of "main" is the app's own, which may listen for events.
+  context.config.frontend_address = *shell::web::Url::parse("https://dealer.example.com/");
+  shell::CommandGrant grant;
+  grant.windows.push_back(*shell::LabelPattern::compile("main"));
+  context.access_table.allowed_commands[std::string(shell::kListenCommand)] = {grant};
   shell::Builder builder;
   if (with_deep_link) {
     builder.add_facility(std::make_unique<shell::deep_link::DeepLinkFacility>(

@@ -43,6 +43,7 @@ bool MemoryWindow::navigate(const std::string& address) {
     if (!url || !spec_.on_navigation(*url)) return false;
   }
   state.address = address;
+  fire({WindowEvent::Kind::DocumentStarted, {}, {}});
   return true;
 }
 

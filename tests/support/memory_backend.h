@@ -64,7 +64,7 @@ class MemoryWindow : public BackendWindow {
   // reply, when one was sent before this returns.
   std::optional<std::string> post_page_message(std::string body,
                                                std::optional<std::string> page_address = {});
-  // Asks the navigation handler; on true the window shows `address`.
+  // Asks the navigation handler; on true the window shows `address` in a new document.
   bool navigate(const std::string& address);
 
   std::expected<std::string, Error> title() const override;

@@ -109,6 +109,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
+// The page channel talks to one document at a time: the shell hears when it is replaced.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  static_cast<WindowState*>(data)->report({WindowEvent::Kind::DocumentStarted, {}, {}});
+}
+
 }  // namespace
 
 void connect_page_channel(WindowState& state) {
@@ -116,9 +122,14 @@ void connect_page_channel(WindowState& state) {
       state.content_manager.get(), handler_name().c_str(), nullptr);
   const std::string signal = "script-message-with-reply-received::" + handler_name();
   g_signal_connect(state.content_manager.get(), signal.c_str(), G_CALLBACK(on_message), &state);
+  g_signal_connect(state.web_view.get(), "load-changed", G_CALLBACK(on_load_changed), &state);
 }
 
 void disconnect_page_channel(WindowState& state) {
+  if (state.web_view) {
+    g_signal_handlers_disconnect_by_func(state.web_view.get(),
+                                         reinterpret_cast<gpointer>(on_load_changed), &state);
+  }
   if (!state.content_manager) return;
   g_signal_handlers_disconnect_by_data(state.content_manager.get(), &state);
   webkit_user_content_manager_unregister_script_message_handler(state.content_manager.get(),

@@ -1,4 +1,5 @@
-// The page-to-native message channel of one web view: a script message handler with replies.
+// The page-to-native message channel of one web view: a script message handler with replies,
+// and the news that the document it talks to was replaced (WindowEvent::Kind::DocumentStarted).
 #pragma once
 
 #include "shell/backend/gtk/window_state.h"
