@@ -20,7 +20,6 @@ namespace shell {
 namespace {
 
 constexpr std::string_view kKeyPlaceholder = "__SHELL_INVOKE_KEY__";
-constexpr std::string_view kLimitPlaceholder = "__SHELL_MESSAGE_LIMIT__";
 
 std::string reply_text(const nlohmann::json& id, const CommandResult& result) {
   nlohmann::json reply = nlohmann::json::object();
@@ -89,8 +88,6 @@ std::string bridge_page_script(std::string_view invoke_key) {
   std::string script(shell_page_script_ipc);
   if (auto at = script.find(kKeyPlaceholder); at != std::string::npos)
     script.replace(at, kKeyPlaceholder.size(), invoke_key);
-  if (auto at = script.find(kLimitPlaceholder); at != std::string::npos)
-    script.replace(at, kLimitPlaceholder.size(), std::to_string(kMaxPageMessageBytes));
   return script;
 }
 

@@ -30,7 +30,9 @@
     ? webview.addEventListener : null;
 
   var invokeKey = "__SHELL_INVOKE_KEY__";
-  var messageLimit = Number("__SHELL_MESSAGE_LIMIT__"); // the shell drops longer messages unread
+  // The shell's limit on a message (kMaxPageMessageBytes): on some platforms a longer one is
+  // dropped unread, so it is refused here with a clear error.
+  var messageLimit = 4194304;
   var nextCallId = 1;
   var awaitingReply = Object.create(null); // call id -> {resolve, reject}, message transports
   var handlersByEvent = Object.create(null); // event name -> [{id, handler}]

@@ -10,6 +10,7 @@
 
 #include "shell/bridge/command_bridge.h"
 #include "shell/events.h"
+#include "shell/page_bridge.h"
 #include "shell/page_scripts.h"
 
 extern const std::string_view shell_page_script_opener_click;
@@ -202,6 +203,31 @@ INSTANTIATE_TEST_SUITE_P(
                     " postMessage: function (body) { note(body); return real.messageHandlers"
                     ".shellIpc.postMessage(body); } } } };"}),
     [](const ::testing::TestParamInfo<Replacement>& param) { return param.param.name; });
+
+// The script's own copy of the shell's size limit: a message the shell would drop unread is
+// refused with a clear error before it is posted, and one just within the limit goes.
+TEST_F(PageScripts, AMessageLargerThanTheShellTakesIsRefusedBeforePosting) {
+  // The message around an empty "s"; both calls have one-digit ids.
+  const std::size_t frame =
+      std::string(R"({"cmd":"c","args":{"s":""},"key":")" + std::string(kKey) + R"(","id":1})")
+          .size();
+  const std::string limit = std::to_string(kMaxPageMessageBytes);
+  run("var outcome = [];"
+      "var fill = function (size) { return 'x'.repeat(size - " +
+      std::to_string(frame) +
+      "); };"
+      "__SHELL__.core.invoke('c', { s: fill(" +
+      limit +
+      ") })"
+      "  .then(function () { outcome.push('posted'); });"
+      "__SHELL__.core.invoke('c', { s: fill(" +
+      limit +
+      " + 1) })"
+      "  .catch(function (e) { outcome.push(e); });");
+  EXPECT_EQ(run("JSON.stringify(outcome.sort())"),
+            R"(["posted","the message is larger than )" + limit + R"( bytes"])");
+  EXPECT_EQ(run("posted.length"), "1");
+}
 
 TEST_F(PageScripts, OnlyListenerIdsTheShellGaveThisDocumentGetEvents) {
   run(R"JS(
