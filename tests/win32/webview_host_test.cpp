@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/backend/win32/webview_window.h"
+#include "shell/page_bridge.h"
 #include "tests/win32/registry_test_support.h"
 
 namespace shell::win32 {
@@ -162,6 +163,30 @@ TEST_F(StandInRuntime, AWindowClosedWhileItsPageTalksDropsTheAnswers) {
   EXPECT_EQ(find("after-close"), -1);
   EXPECT_EQ(find("wrong-thread"), -1);
   window.reset();
+}
+
+TEST_F(StandInRuntime, EachNewDocumentIsReportedAndAnOverlongMessageGoesUnread) {
+  int documents = 0;
+  std::vector<std::size_t> bodies;
+  WindowCallbacks callbacks;
+  callbacks.on_event = [&](const WindowEvent& event) {
+    if (event.kind == WindowEvent::Kind::DocumentStarted) ++documents;
+  };
+  callbacks.on_page_message = [&](PageMessage message, PageReply) {
+    bodies.push_back(message.body.size());
+  };
+  auto window = create_webview_window(spec(), std::move(callbacks), setup_);
+  ASSERT_TRUE(window) << window.error().debug();
+  ASSERT_TRUE(pump_until([&] { return find("event.NavigationCompleted") >= 0; }));
+  EXPECT_EQ(documents, 1);
+  play("navigate\thttps://dealer.example/orders");
+  ASSERT_TRUE(pump_until([&] { return documents == 2; }));
+
+  // One byte over the limit, then exactly at it: only the second reaches the shell.
+  for (const std::size_t length : {kMaxPageMessageBytes + 1, kMaxPageMessageBytes})
+    play("message\thttps://dealer.example/orders\t\"" + std::string(length, 'x') + "\"");
+  ASSERT_TRUE(pump_until([&] { return !bodies.empty(); }));
+  EXPECT_EQ(bodies, std::vector<std::size_t>{kMaxPageMessageBytes});
 }
 
 }  // namespace

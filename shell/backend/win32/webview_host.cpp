@@ -11,6 +11,7 @@
 #include "shell/backend/win32/webview2/webview2.h"
 #include "shell/backend/win32/win32_handle.h"
 #include "shell/fatal.h"
+#include "shell/page_bridge.h"
 #include "shell/web/url.h"
 
 namespace shell::win32 {
@@ -39,6 +40,7 @@ struct HostState : std::enable_shared_from_this<HostState> {
   std::function<bool(const web::Url&)> on_navigation;
   bool zoom_hotkeys = false;
   std::shared_ptr<const std::function<void(PageMessage, PageReply)>> on_page_message;
+  std::function<void(const WindowEvent&)> on_event;
   WebviewRuntime runtime;
   std::thread::id main_thread = std::this_thread::get_id();
 
@@ -146,7 +148,13 @@ HRESULT on_web_message(const Weak& weak, ICoreWebView2WebMessageReceivedEventArg
     ::CoTaskMemFree(body);
     return S_OK;
   }
-  PageMessage message{state->label, state->label, {}, take_text(body)};
+  // Longer than the shell takes: dropped unread and unanswered. Every UTF-16 unit is at least
+  // one byte of UTF-8, so a longer text is known before it is converted.
+  OwnedCoTaskText owned_body(body);
+  if (wcsnlen(body, kMaxPageMessageBytes + 1) > kMaxPageMessageBytes) return S_OK;
+  PageMessage message{state->label, state->label, {}, to_utf8(body)};
+  owned_body.reset();
+  if (message.body.size() > kMaxPageMessageBytes) return S_OK;
   // Where the message came from is what the runtime says, never what the page wrote.
   LPWSTR source = nullptr;
   if (SUCCEEDED(args->get_Source(&source))) message.page_address = take_text(source);
@@ -220,7 +228,12 @@ HRESULT add_event_handlers(HostState& state) {
 
   auto content = make_handler<ICoreWebView2ContentLoadingEventHandler>(
       [weak](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
-        if (auto locked = weak.lock()) ++locked->document;
+        auto locked = weak.lock();
+        if (!locked || locked->closed) return S_OK;
+        // A new top-level document: whatever belonged to the last one ended with it.
+        ++locked->document;
+        auto handler = locked->on_event;  // the handler may close the window
+        if (handler) handler({WindowEvent::Kind::DocumentStarted, {}, {}});
         return S_OK;
       });
   add(content ? view.add_ContentLoading(content.get(), &token) : E_OUTOFMEMORY);
@@ -400,9 +413,10 @@ std::string top_frame_only(const std::string& script) {
   return "if (window.top === window.self) {\n" + script + "\n}\n";
 }
 
-std::expected<std::unique_ptr<WindowContent>, Error> start_webview(
-    HWND window, const WebviewWindowSpec& spec,
-    std::function<void(PageMessage, PageReply)> on_page_message, const WebviewRuntime& runtime) {
+std::expected<std::unique_ptr<WindowContent>, Error> start_webview(HWND window,
+                                                                   const WebviewWindowSpec& spec,
+                                                                   const WindowCallbacks& callbacks,
+                                                                   const WebviewRuntime& runtime) {
   auto state = std::make_shared<HostState>();
   state->window = window;
   state->label = spec.label;
@@ -412,7 +426,8 @@ std::expected<std::unique_ptr<WindowContent>, Error> start_webview(
   state->on_navigation = spec.on_navigation;
   state->zoom_hotkeys = spec.zoom_hotkeys;
   state->on_page_message = std::make_shared<const std::function<void(PageMessage, PageReply)>>(
-      std::move(on_page_message));
+      callbacks.on_page_message);
+  state->on_event = callbacks.on_event;
   state->runtime = runtime;
   auto content = std::make_unique<WebviewContent>(state);
   if (const HRESULT result = begin_build(*state); FAILED(result)) {

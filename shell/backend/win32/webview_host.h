@@ -29,9 +29,11 @@ std::string top_frame_only(const std::string& script);
 
 // Starts building the web view of `window`. Fails at once when the runtime refuses to start
 // the build; a later failure of the build ends the process with a message (the program is its
-// web view). Until the web view has loaded its first document, scripts to evaluate wait.
-std::expected<std::unique_ptr<WindowContent>, Error> start_webview(
-    HWND window, const WebviewWindowSpec& spec,
-    std::function<void(PageMessage, PageReply)> on_page_message, const WebviewRuntime& runtime);
+// web view). Until the web view has loaded its first document, scripts to evaluate wait. Page
+// messages and new top-level documents (DocumentStarted) go to `callbacks`.
+std::expected<std::unique_ptr<WindowContent>, Error> start_webview(HWND window,
+                                                                   const WebviewWindowSpec& spec,
+                                                                   const WindowCallbacks& callbacks,
+                                                                   const WebviewRuntime& runtime);
 
 }  // namespace shell::win32

@@ -22,7 +22,7 @@ std::optional<webview2::CreateEnvironmentFunction> load_runtime_client(
 
 std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
     WebviewWindowSpec spec, WindowCallbacks callbacks, const WebviewSetup& setup) {
-  auto on_page_message = callbacks.on_page_message;
+  const WindowCallbacks content_callbacks = callbacks;
   auto window = NativeWindow::create(spec, std::move(callbacks));
   if (!window) return std::unexpected(window.error());
 
@@ -44,7 +44,7 @@ std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
   }
 
   WebviewRuntime runtime{*create_environment, setup.user_data_folder, setup.post_to_main};
-  auto content = start_webview((*window)->handle(), spec, std::move(on_page_message), runtime);
+  auto content = start_webview((*window)->handle(), spec, content_callbacks, runtime);
   if (!content) return std::unexpected(content.error());
   (*window)->set_content(std::move(*content));
   (*window)->show_as_built();
