@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr std::size_t eight_mib = 8u << 20;
+constexpr std::size_t mib = 1u << 20;
 
-// The stack the calling thread was given, in bytes.
+// The stack the calling thread was given, in bytes: the whole reserve, guard page included.
 std::size_t current_stack_size() {
 #ifdef _WIN32
   ULONG_PTR low = 0;
@@ -34,20 +34,27 @@ std::size_t current_stack_size() {
 #endif
 }
 
+// A plain thread gets 8 MiB on Linux and 2 MiB on Windows: one size well below both and one well
+// above both, so a size that is ignored shows on either system.
 TEST(StackThread, RunsTheBodyOnAThreadWithTheRequestedStack) {
-  std::size_t seen_stack = 0;
-  std::thread::id seen_thread;
-  {
-    auto thread = app::StackThread::start({"stack-test", eight_mib}, [&] {
-      seen_stack = current_stack_size();
-      seen_thread = std::this_thread::get_id();
-    });
-    ASSERT_TRUE(thread.has_value()) << thread.error().debug();
-    auto moved = std::move(*thread);  // the owner may move; joining follows it
-    moved.join();
+  for (const std::size_t requested : {1 * mib, 24 * mib}) {
+    SCOPED_TRACE(requested);
+    std::size_t seen_stack = 0;
+    std::thread::id seen_thread;
+    {
+      auto thread = app::StackThread::start({"stack-test", requested}, [&] {
+        seen_stack = current_stack_size();
+        seen_thread = std::this_thread::get_id();
+      });
+      ASSERT_TRUE(thread.has_value()) << thread.error().debug();
+      auto moved = std::move(*thread);  // the owner may move; joining follows it
+      moved.join();
+    }
+    // The system may round the reserve up, but not by a whole mebibyte.
+    EXPECT_GE(seen_stack, requested);
+    EXPECT_LT(seen_stack, requested + mib);
+    EXPECT_NE(seen_thread, std::this_thread::get_id());
   }
-  EXPECT_GE(seen_stack, eight_mib);
-  EXPECT_NE(seen_thread, std::this_thread::get_id());
 }
 
 TEST(StackThread, ReportsARefusedThreadWithTheSystemsError) {
