@@ -54,6 +54,11 @@
     return 'assigned location';
   });
 
-  // Lets scripts/run know that the page has been drawn.
-  fetch('ready.txt?' + Date.now()).catch(function () {});
+  // Lets scripts/run know that the page has been drawn: the second animation frame comes after
+  // the first one with this content was painted.
+  requestAnimationFrame(function () {
+    requestAnimationFrame(function () {
+      fetch('ready.txt?' + Date.now()).catch(function () {});
+    });
+  });
 })();
