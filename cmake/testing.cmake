@@ -5,8 +5,7 @@ function(pellary_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main pellary_warnings)
   target_compile_definitions(${name} PRIVATE
-    PELLARY_WPT_DIR="${PELLARY_WPT_DIR}" PELLARY_TEST_DATA_DIR="${PELLARY_TEST_DATA_DIR}"
-    PELLARY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    PELLARY_WPT_DIR="${PELLARY_WPT_DIR}" PELLARY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(props "")
   if(ARG_LABELS)
     set(props PROPERTIES LABELS "${ARG_LABELS}")
