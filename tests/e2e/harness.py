@@ -223,6 +223,10 @@ class Session:
             "PELLARY_E2E_OPENED": self.opened_log,
             **folders,
         }
+        # A sanitizer build reads its settings (such as the leak suppressions) from these.
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
         if self.window_manager:
             self._spawn("openbox", ["openbox", "--sm-disable"])
             wait_until("the window manager", lambda: self._x("wmctrl", "-m").returncode == 0)
