@@ -62,6 +62,11 @@ TEST(WebviewRuntime, TheDocumentedKeysAreTheClientKeysOfTheRuntime) {
   EXPECT_EQ(keys[1].folder_path,
             L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-"
             L"00C3A9A7E4C5}");
+  // Without the folder value, the installer's usual places: machine-wide, then the user's.
+  for (const auto& key : keys)
+    EXPECT_TRUE(key.usual_folder.ends_with(L"\\Microsoft\\EdgeWebView\\Application"))
+        << to_utf8(key.usual_folder);
+  EXPECT_NE(keys[0].usual_folder, keys[1].usual_folder);
 }
 
 TEST(WebviewRuntime, VersionsAreFourNumbersComparedNumerically) {
@@ -113,6 +118,7 @@ struct RuntimeInstall {
   bool folder_value;       // the "EBWebView" value names the folder
   bool client_dll;         // the client DLL exists there
   bool usable;
+  bool usual_folder = false;  // the folder is the version's folder in the usual place
 };
 
 TEST(WebviewRuntime, OnlyACompleteRecentInstallationIsUsable) {
@@ -124,6 +130,8 @@ TEST(WebviewRuntime, OnlyACompleteRecentInstallationIsUsable) {
       {"no version", nullptr, true, true, false},
       {"garbled version", L"latest", true, true, false},
       {"no folder value", L"120.0.2210.91", false, true, false},
+      {"no folder value, in the usual place", L"120.0.2210.91", false, true, true, true},
+      {"in the usual place under another version", L"131.0.2903.70", false, true, false, true},
       {"no client DLL", L"120.0.2210.91", true, false, false},
   };
   wchar_t temp[MAX_PATH];
@@ -132,8 +140,9 @@ TEST(WebviewRuntime, OnlyACompleteRecentInstallationIsUsable) {
     SCOPED_TRACE(c.name);
     test::ScopedKeyTree root(HKEY_CURRENT_USER,
                              L"Software\\PellaryTests\\" + test::unique_name(L"install-"));
-    const std::filesystem::path folder =
+    const std::filesystem::path usual =
         std::filesystem::path(temp) / test::unique_name(L"pellary-runtime-");
+    const std::filesystem::path folder = usual / "120.0.2210.91";
     std::filesystem::create_directories(folder / "EBWebView" / "x64");
     if (c.client_dll)
       std::ofstream(folder / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll") << "MZ";
@@ -147,14 +156,16 @@ TEST(WebviewRuntime, OnlyACompleteRecentInstallationIsUsable) {
     if (c.version != nullptr) set(clients, L"pv", c.version);
     if (c.folder_value) set(state, L"EBWebView", folder.wstring());
 
-    const std::vector<RuntimeVersionKey> keys{{HKEY_CURRENT_USER, clients, state}};
+    const std::vector<RuntimeVersionKey> keys{
+        {HKEY_CURRENT_USER, clients, state, c.usual_folder ? usual.wstring() : L""}};
     const auto found = locate_webview_runtime(keys);
     EXPECT_EQ(found.has_value(), c.usable);
     if (found) {
       EXPECT_EQ(found->version, c.version);
-      EXPECT_EQ(found->client_dll, runtime_client_dll(folder.wstring()));
+      EXPECT_EQ(std::filesystem::path(found->client_dll),
+                std::filesystem::path(runtime_client_dll(folder.wstring())));
     }
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(usual);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "shell/backend/win32/webview_runtime.h"
 
 #include <commctrl.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include "shell/backend/win32/system_handler.h"
 #include "shell/backend/win32/webview2/environment.h"
@@ -38,6 +40,16 @@ std::optional<std::wstring> read_version_value(const RuntimeVersionKey& key) {
   return read_text_value(key.root, key.path, L"pv");
 }
 
+// Where the runtime's installer puts its versions below a known folder; empty when the system
+// cannot name the folder.
+std::wstring usual_runtime_folder(const KNOWNFOLDERID& known) {
+  PWSTR raw = nullptr;
+  const HRESULT result = ::SHGetKnownFolderPath(known, 0, nullptr, &raw);
+  OwnedCoTaskText text(raw);
+  if (FAILED(result) || raw == nullptr) return {};
+  return std::wstring(raw) + L"\\Microsoft\\EdgeWebView\\Application";
+}
+
 bool is_regular_file(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
@@ -61,9 +73,10 @@ std::vector<RuntimeVersionKey> documented_runtime_version_keys() {
   const std::wstring user = L"Software\\Microsoft\\EdgeUpdate\\";
   return {
       {HKEY_LOCAL_MACHINE, machine + L"Clients\\" + runtime_client_id,
-       machine + L"ClientState\\" + runtime_client_id},
+       machine + L"ClientState\\" + runtime_client_id,
+       usual_runtime_folder(FOLDERID_ProgramFilesX86)},
       {HKEY_CURRENT_USER, user + L"Clients\\" + runtime_client_id,
-       user + L"ClientState\\" + runtime_client_id},
+       user + L"ClientState\\" + runtime_client_id, usual_runtime_folder(FOLDERID_LocalAppData)},
   };
 }
 
@@ -116,7 +129,9 @@ std::optional<InstalledRuntime> locate_webview_runtime(std::span<const RuntimeVe
     if (!version || !names_installed_runtime(*version)) continue;
     const auto parsed = parse_runtime_version(*version);
     if (!parsed || *parsed < minimum_runtime_version) continue;
-    const auto folder = read_text_value(key.root, key.folder_path, L"EBWebView");
+    auto folder = read_text_value(key.root, key.folder_path, L"EBWebView");
+    if ((!folder || folder->empty()) && !key.usual_folder.empty())
+      folder = key.usual_folder + L"\\" + *version;
     if (!folder || folder->empty()) continue;
     std::wstring client_dll = runtime_client_dll(*folder);
     if (!is_regular_file(client_dll)) continue;

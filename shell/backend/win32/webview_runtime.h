@@ -14,11 +14,13 @@
 namespace shell::win32 {
 
 // A registry key whose "pv" value names the installed runtime's version, and the key (under the
-// same root) whose "EBWebView" value names the folder of that version.
+// same root) whose "EBWebView" value names the folder of that version. Without that value, the
+// version's folder is looked for in `usual_folder` (the installer's usual place, when known).
 struct RuntimeVersionKey {
   HKEY root;
   std::wstring path;
   std::wstring folder_path;
+  std::wstring usual_folder = {};
 };
 
 // The documented places: the machine-wide installation, then the current user's.
@@ -48,7 +50,8 @@ struct InstalledRuntime {
 };
 
 // The first runtime under `keys`, in order, that is installed, not older than the minimum, and
-// whose client DLL is a file. A runtime that fails any of these counts as missing.
+// whose client DLL is a file (in the folder its key names, or else in the usual folder under its
+// version). A runtime that fails any of these counts as missing.
 std::optional<InstalledRuntime> locate_webview_runtime(std::span<const RuntimeVersionKey> keys);
 
 // The dialog's title and text; the text's link is marked up for the task dialog.
