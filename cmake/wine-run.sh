@@ -6,8 +6,5 @@ export WINEDEBUG=${WINEDEBUG:--all}
 if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="${TMPDIR:-/tmp}/pellary-wineprefix-$(id -u)"
 fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1 || true
-fi
+"$(dirname "$0")/wine-prefix.sh"
 exec wine "$@"

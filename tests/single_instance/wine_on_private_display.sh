@@ -7,16 +7,19 @@ set -u
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
-for _ in $(seq 200); do
+for _ in $(seq 600); do  # up to 30 s: a loaded machine can be slow to start it
   [ -s "$work/display" ] && break
   sleep 0.05
 done
 export DISPLAY=":$(head -n1 "$work/display")"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-mkdir -p "$WINEPREFIX"
-WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
-"$@"
-status=$?
+status=1
+if [ "$DISPLAY" = ":" ]; then
+  echo "wine_on_private_display: Xvfb did not start" >&2
+elif "$(dirname "$0")/../../cmake/wine-prefix.sh"; then
+  "$@"
+  status=$?
+fi
 wineserver -k >/dev/null 2>&1
 kill "$xvfb_pid" 2>/dev/null
 wait "$xvfb_pid" 2>/dev/null
