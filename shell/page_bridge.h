@@ -12,6 +12,12 @@ namespace shell {
 // is posted back to the page as the reply text; the reply carries the call's "id".
 inline constexpr std::string_view kMessageHandlerName = "shellIpc";
 
+// WebKitGTK with the shell's web-process module loaded: the top-level document gets a function of
+// this name, `(body, resolve, reject)`, that carries the message to the shell as a user message
+// named kMessageHandlerName and settles with the reply text. The shell's page script takes it and
+// removes it; without it the page uses the script message handler above.
+inline constexpr std::string_view kPageChannelFunctionName = "__SHELL_PAGE_CHANNEL__";
+
 // The largest page message the shell takes, in bytes of its text. The shell's page script refuses
 // to post a larger one; a backend may drop a larger one before reading it.
 inline constexpr std::size_t kMaxPageMessageBytes = 4 * 1024 * 1024;

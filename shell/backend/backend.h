@@ -154,6 +154,9 @@ enum class UserFolder {
 
 struct BackendSettings {
   std::string identifier;  // names the web view's data folder
+  // WebKitGTK: the folder of the web-process module that carries page messages; empty means the
+  // folder beside the program, else the install location.
+  std::filesystem::path page_extension_folder = {};
 };
 
 class Backend {

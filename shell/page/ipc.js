@@ -20,6 +20,11 @@
   var filter = Array.prototype.filter;
   var later = typeof setTimeout === "function" ? setTimeout : null;
 
+  // WebKitGTK with the shell's web-process module: a function on the window of this top-level
+  // document, taken and removed before any page script runs. Without it, the message handler.
+  var channelSend = typeof window.__SHELL_PAGE_CHANNEL__ === "function"
+    ? window.__SHELL_PAGE_CHANNEL__ : null;
+  if (channelSend) delete window.__SHELL_PAGE_CHANNEL__;
   var messageHandlers = window.webkit && window.webkit.messageHandlers;
   var webkitHandler = messageHandlers && messageHandlers.shellIpc ? messageHandlers.shellIpc : null;
   var webkitPost = webkitHandler && typeof webkitHandler.postMessage === "function"
@@ -81,6 +86,12 @@
   }
 
   function post(body, id, resolve, reject) {
+    if (channelSend) {
+      apply(channelSend, undefined, [body,
+        function (reply) { settle(reply, resolve, reject); },
+        function (error) { reject(toText(error)); }]);
+      return;
+    }
     if (webkitPost) {
       var answer = apply(resolvedWith, PromiseType, [apply(webkitPost, webkitHandler, [body])]);
       apply(then, answer, [

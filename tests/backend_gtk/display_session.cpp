@@ -47,7 +47,9 @@ class Session {
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     start_x_server();
     start_window_manager();
-    auto backend = shell::make_platform_backend({"in.pellary.backend-test"});
+    // The web-process module as built, as the program finds it beside itself.
+    auto backend =
+        shell::make_platform_backend({"in.pellary.backend-test", PELLARY_TEST_PAGE_EXTENSION_DIR});
     if (!backend) throw std::runtime_error("no backend: " + backend.error().debug());
     backend_ = std::move(*backend);
   }

@@ -171,6 +171,59 @@ TEST(PageTest, DroppedCallsKeepNothingAndAnOverlongMessageIsNotRead) {
     EXPECT_LE(message.body.size(), shell::kMaxPageMessageBytes);
 }
 
+// The web-process module gives the top-level document a function that carries messages as user
+// messages; frames get none. Text crosses both ways intact, the address is the top-level one, a
+// dropped call settles, and what the module refuses never reaches the shell.
+TEST(PageTest, ModuleChannelServesTheTopLevelDocumentOnly) {
+  FailOnCritical criticals;
+  LoopbackServer server;
+  server.route("/app", backend_test::html(std::string("<script>") + kReportScript + R"JS(
+    var send = window.__SHELL_PAGE_CHANNEL__;
+    var call = body => new Promise((resolve, reject) => send(body, resolve, reject));
+    report('top:' + typeof send);
+    var settled = p => p.then(r => 'resolved:' + r, e => 'rejected:' + e);
+    Promise.all([call('ping \u00e9 \ud83d\ude00 \u0000 end'), settled(call('drop')),
+                 settled(call(42)), settled(call('x'.repeat()JS" +
+                                          std::to_string(shell::kMaxPageMessageBytes + 1) +
+                                          R"JS()))])
+      .then(all => report('outcomes|' + all.join('|').replace('\0', '<nul>')), e => report('failed:' + e));
+    </script><iframe src='/frame'></iframe>)JS"));
+  server.route("/frame",
+               backend_test::html(std::string("<script>") + kReportScript +
+                                  "report('frame:' + typeof window.__SHELL_PAGE_CHANNEL__);"
+                                  "</script>"));
+  Recorder recorder;
+  auto window = display_backend().create_window(
+      spec_for("main", server.url("/app?q=1")),
+      recorder.callbacks([](const shell::PageMessage& message, shell::PageReply reply) {
+        if (message.body.starts_with("ping"))
+          std::thread([reply, body = message.body] { reply("pong:" + body); }).detach();
+      }));
+  ASSERT_TRUE(window) << window.error().debug();
+
+  ASSERT_TRUE(pump_until([&] { return recorder.has_body("frame:undefined"); }));
+  ASSERT_TRUE(pump_until([&] {
+    for (const auto& message : recorder.messages)
+      if (message.body.starts_with("outcomes|")) return true;
+    return false;
+  }));
+  EXPECT_TRUE(recorder.has_body("top:function"));
+  const std::string ping = "ping \xc3\xa9 \xf0\x9f\x98\x80 " + std::string(1, '\0') + " end";
+  EXPECT_TRUE(recorder.has_body(ping));
+  for (const auto& message : recorder.messages) {
+    EXPECT_EQ(message.page_address, server.url("/app?q=1")) << message.body;
+    EXPECT_NE(message.body, "42");
+    EXPECT_LE(message.body.size(), shell::kMaxPageMessageBytes);
+    if (!message.body.starts_with("outcomes|")) continue;
+    // The report itself goes through the script handler, which takes no NUL.
+    EXPECT_EQ(message.body,
+              "outcomes|pong:ping \xc3\xa9 \xf0\x9f\x98\x80 <nul> end"
+              "|rejected:no reply from the shell"
+              "|rejected:the message must be a string"
+              "|rejected:the message is too large");
+  }
+}
+
 TEST(PageTest, EvaluatedScriptRunsInTheTopLevelDocument) {
   LoopbackServer server;
   server.route("/", backend_test::html(std::string("<script>") + kReportScript +

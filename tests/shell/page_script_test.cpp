@@ -97,6 +97,39 @@ TEST_F(PageScripts, InvokePostsTheKeyAndSettlesWithTheReply) {
       R"({"cmd":"plugin:app|version","args":{},"key":"0123456789abcdef0123456789abcdef","id":1})");
 }
 
+// With the web-process module's function on the window (WebKitGTK), the bridge takes it off the
+// window before any page script runs, sends through it instead of the message handler, and
+// settles with what it hands back.
+TEST_F(PageScripts, BridgeSendsThroughTheModuleFunctionAndTakesItOffTheWindow) {
+  JSCContext* fresh =
+      jsc_context_new_with_virtual_machine(jsc_context_get_virtual_machine(context_));
+  g_object_unref(context_);
+  context_ = fresh;
+  run(kPage);
+  run(R"JS(
+    var sent = [];
+    window.__SHELL_PAGE_CHANNEL__ = function (body, resolve, reject) {
+      var call = native.parse(body);
+      sent[sent.length] = call;
+      if (call.cmd === "plugin:app|version")
+        resolve(native.stringify({ id: call.id, ok: true, value: "1.0.0" }));
+      else
+        reject("no reply from the shell");
+    };
+  )JS");
+  run(bridge_page_script(kKey));
+  for (std::string_view script : page_api_scripts()) run(std::string(script));
+  EXPECT_EQ(run("typeof window.__SHELL_PAGE_CHANNEL__"), "undefined");
+  run(R"JS(
+    var outcome = [];
+    __SHELL__.app.getVersion().then(function (v) { outcome.push("ok:" + v); });
+    __SHELL__.core.invoke("plugin:tray|new").catch(function (e) { outcome.push("err:" + e); });
+  )JS");
+  EXPECT_EQ(run("JSON.stringify(outcome)"), R"(["ok:1.0.0","err:no reply from the shell"])");
+  EXPECT_EQ(run("posted.length + ':' + sent.length + ':' + sent[0].key"),
+            "0:2:" + std::string(kKey));
+}
+
 TEST_F(PageScripts, ListenersGetEventsInOrderAndOneThatThrowsStopsNone) {
   run(R"JS(
     var log = [];

@@ -11,6 +11,7 @@
 #include "shell/backend/gtk/glib_handle.h"
 #include "shell/backend/gtk/main_loop.h"
 #include "shell/backend/gtk/monitors.h"
+#include "shell/backend/gtk/page_extension.h"
 #include "shell/backend/gtk/scheme_registration.h"
 #include "shell/backend/gtk/user_folders.h"
 #include "shell/backend/gtk/webview_window.h"
@@ -118,6 +119,9 @@ class GtkBackend final : public Backend {
     context_ = ObjectHandle<WebKitWebContext>(
         webkit_web_context_new_with_website_data_manager(data_manager.get()));
     if (!context_) return std::unexpected(Error("cannot create the web view's context"));
+    // Before the first web process starts; without the module pages keep the script handler.
+    if (auto folder = gtk::page_extension_folder(settings_.page_extension_folder))
+      gtk::use_page_extension(context_.get(), *folder);
     const std::string cookies = (*data / "cookies.sqlite").string();
     webkit_cookie_manager_set_persistent_storage(
         webkit_web_context_get_cookie_manager(context_.get()), cookies.c_str(),

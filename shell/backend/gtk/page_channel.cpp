@@ -26,6 +26,13 @@ void deliver_reply(const std::weak_ptr<WindowState>& weak_state, std::uint64_t i
   PendingReply pending = std::move(entry->second);
   state->pending_replies.erase(entry);
   if (!state->window) return;
+  if (pending.message) {
+    BytesHandle bytes(g_bytes_new(body.data(), body.size()));
+    GVariant* text = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes.get(), TRUE);
+    webkit_user_message_send_reply(pending.message.get(),
+                                   webkit_user_message_new(handler_name().c_str(), text));
+    return;
+  }
   ObjectHandle<JSCValue> value(jsc_value_new_string(pending.context.get(), body.c_str()));
   webkit_script_message_reply_return_value(pending.reply.get(), value.get());
 }
@@ -79,6 +86,17 @@ double string_length(JSCValue* value) {
   return length && jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : 0;
 }
 
+// Hands a kept call to the shell. The page's address is the web view's, never the page's word.
+void pass_to_shell(const std::shared_ptr<WindowState>& state, std::uint64_t id, std::string body) {
+  PageMessage message{state->spec.label, state->spec.label, {}, std::move(body)};
+  if (const char* uri = webkit_web_view_get_uri(state->web_view.get())) message.page_address = uri;
+  auto callbacks = state->callbacks;  // the callback may destroy the window and this state
+  if (callbacks->on_page_message)
+    callbacks->on_page_message(std::move(message), ReplyToPage(state, id));
+  else
+    state->pending_replies.erase(id);
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer data) {
   auto state = static_cast<WindowState*>(data)->shared_from_this();
@@ -93,19 +111,28 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   const std::uint64_t id = state->next_reply_id++;
   state->pending_replies.emplace(
       id, PendingReply{ScriptReplyHandle(webkit_script_message_reply_ref(reply)),
-                       ref_object(jsc_value_get_context(value))});
+                       ref_object(jsc_value_get_context(value)),
+                       {}});
+  CharsHandle body(jsc_value_to_string(value));
+  pass_to_shell(state, id, body.get());
+  return TRUE;
+}
 
-  PageMessage message{state->spec.label, state->spec.label, {}, {}};
-  if (const char* uri = webkit_web_view_get_uri(state->web_view.get())) message.page_address = uri;
-  {
-    CharsHandle body(jsc_value_to_string(value));
-    message.body = body.get();
-  }
-  auto callbacks = state->callbacks;  // the callback may destroy the window and this state
-  if (callbacks->on_page_message)
-    callbacks->on_page_message(std::move(message), ReplyToPage(state, id));
-  else
-    state->pending_replies.erase(id);
+// A page message from the web-process module: the text as bytes, replied to with bytes. Other
+// user messages are not the channel's.
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+  if (handler_name() != webkit_user_message_get_name(message)) return FALSE;
+  auto state = static_cast<WindowState*>(data)->shared_from_this();
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  // Not the module's shape, or longer than the shell takes: dropped unread and unanswered.
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) return TRUE;
+  gsize length = 0;
+  const auto* text = static_cast<const char*>(g_variant_get_fixed_array(parameters, &length, 1));
+  if (length > kMaxPageMessageBytes) return TRUE;
+
+  const std::uint64_t id = state->next_reply_id++;
+  state->pending_replies.emplace(id, PendingReply{{}, {}, ref_object(message)});
+  pass_to_shell(state, id, std::string(text ? text : "", length));
   return TRUE;
 }
 
@@ -123,12 +150,16 @@ void connect_page_channel(WindowState& state) {
   const std::string signal = "script-message-with-reply-received::" + handler_name();
   g_signal_connect(state.content_manager.get(), signal.c_str(), G_CALLBACK(on_message), &state);
   g_signal_connect(state.web_view.get(), "load-changed", G_CALLBACK(on_load_changed), &state);
+  g_signal_connect(state.web_view.get(), "user-message-received", G_CALLBACK(on_user_message),
+                   &state);
 }
 
 void disconnect_page_channel(WindowState& state) {
   if (state.web_view) {
     g_signal_handlers_disconnect_by_func(state.web_view.get(),
                                          reinterpret_cast<gpointer>(on_load_changed), &state);
+    g_signal_handlers_disconnect_by_func(state.web_view.get(),
+                                         reinterpret_cast<gpointer>(on_user_message), &state);
   }
   if (!state.content_manager) return;
   g_signal_handlers_disconnect_by_data(state.content_manager.get(), &state);

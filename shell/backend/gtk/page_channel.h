@@ -1,5 +1,6 @@
-// The page-to-native message channel of one web view: a script message handler with replies,
-// and the news that the document it talks to was replaced (WindowEvent::Kind::DocumentStarted).
+// The page-to-native message channel of one web view: user messages from the shell's web-process
+// module (answered by a reply message), a script message handler with replies where the module is
+// not loaded, and the news that the document it talks to was replaced (WindowEvent::Kind::DocumentStarted).
 #pragma once
 
 #include "shell/backend/gtk/window_state.h"

@@ -34,9 +34,12 @@ using ToplevelHandle = GlibHandle<GtkWidget, detail::destroy_widget>;
 using FilterHandle = GlibHandle<WebKitUserContentFilter, detail::unref_filter>;
 using ScriptReplyHandle = GlibHandle<WebKitScriptMessageReply, detail::unref_reply>;
 
+// A call that came through the script message handler (reply and context) or as a user message
+// from the web-process module (message).
 struct PendingReply {
   ScriptReplyHandle reply;
   ObjectHandle<JSCContext> context;
+  ObjectHandle<WebKitUserMessage> message;
 };
 
 struct WindowState : std::enable_shared_from_this<WindowState> {
