@@ -121,7 +121,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 // A page message from the web-process module: the text as bytes, replied to with bytes. Other
 // user messages are not the channel's.
 gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
-  if (handler_name() != webkit_user_message_get_name(message)) return FALSE;
+  const char* name = webkit_user_message_get_name(message);
+  if (!name || handler_name() != name) return FALSE;
   auto state = static_cast<WindowState*>(data)->shared_from_this();
   GVariant* parameters = webkit_user_message_get_parameters(message);
   // Not the module's shape, or longer than the shell takes: dropped unread and unanswered.
