@@ -489,6 +489,10 @@ std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
   add_init_scripts(state->content_manager.get(), state->spec.init_scripts);
   state->web_view = make_web_view(context, state->content_manager.get());
   if (!state->web_view) return std::unexpected(Error("cannot create the web view"));
+  // A guarded page waits for its filter: WebKit reads or compiles it on a thread of its own
+  // while the window is built.
+  const bool guarded = static_cast<bool>(state->spec.on_navigation);
+  if (guarded) start_top_frame_guard(*state, filter_store, rules);
 
   const WebviewWindowSpec& settings = state->spec;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -514,7 +518,7 @@ std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
   gtk_widget_realize(window);  // positions and monitors are known before the window is shown
   if (settings.visible) gtk_widget_show(window);
 
-  start_top_frame_guard(*state, filter_store, rules);
+  if (!guarded) start_top_frame_guard(*state, filter_store, rules);
   return std::make_unique<WebviewWindow>(std::move(state));
 }
 
