@@ -103,10 +103,6 @@ struct WebviewWindowSpec {
   // asks `on_navigation` about the blocked address instead.
   std::vector<std::string> trusted_origins;
   std::optional<IconImage> icon;
-  // Start-up work the first page does not wait for: run once on the loop after the web view was
-  // asked for the window's first page (a backend that cannot tell runs it on the turn after the
-  // window was built). Not run when building the window fails.
-  std::function<void()> after_first_request;
 };
 
 // A window and its web view. Destroying the object destroys the native window.

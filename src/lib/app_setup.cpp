@@ -34,43 +34,23 @@ shell::WebviewWindowSpec main_window_spec(const shell::AppHandle& app,
   return spec;
 }
 
-namespace {
-
-// Repairs the link registration; a failure must not keep the window shut.
-void register_schemes(const shell::AppHandle& app) {
+std::expected<void, shell::Error> app_setup(const shell::AppHandle& app) {
+  // 1. Link registration is repaired at every start; failing it must not keep the window shut.
   const shell::deep_link::DeepLinkFacility* deep_link = shell::deep_link::find(app);
   if (deep_link == nullptr) shell::fail_fast("the deep-link facility is not set up");
   (void)deep_link->register_all_schemes(app);
-}
-
-}  // namespace
-
-std::expected<void, shell::Error> app_setup(const shell::AppHandle& app) {
-  // 1. Link registration is repaired at every start. The first page does not need it, so it
-  // runs as soon as the web view has been asked for that page; without a window, before the
-  // error goes out.
-  if (shell::deep_link::find(app) == nullptr)
-    shell::fail_fast("the deep-link facility is not set up");
 
   // 2-3. The address: PELLARY_URL verbatim when set (an empty value is an error), else built in.
   auto address = choose_app_address(environment_text("PELLARY_URL"));
-  if (!address) {
-    register_schemes(app);
-    return std::unexpected(address.error());
-  }
+  if (!address) return std::unexpected(address.error());
 
   // 4. An overriding origin gets the same page commands as the built-in one.
   if (address->overridden) add_runtime_capability(app.capabilities(), address->url);
 
   // 5-6. The window; the shell owns it from here on.
-  shell::WebviewWindowSpec spec =
-      main_window_spec(app, address->url, desktop_page_script(config::VERSION));
-  spec.after_first_request = [app] { register_schemes(app); };
-  auto window = app.create_window(std::move(spec));
-  if (!window) {
-    register_schemes(app);
-    return std::unexpected(window.error());
-  }
+  auto window =
+      app.create_window(main_window_spec(app, address->url, desktop_page_script(config::VERSION)));
+  if (!window) return std::unexpected(window.error());
   return {};
 }
 

@@ -230,7 +230,6 @@ void MemoryBackend::post(std::function<void()> task) {
 std::expected<std::unique_ptr<BackendWindow>, Error> MemoryBackend::create_window(
     WebviewWindowSpec spec, WindowCallbacks callbacks) {
   if (create_window_error) return std::unexpected(*create_window_error);
-  if (auto work = std::exchange(spec.after_first_request, nullptr)) post(std::move(work));
   auto window = std::make_unique<MemoryWindow>(*this, std::move(spec), std::move(callbacks));
   windows_.push_back(window.get());
   return window;

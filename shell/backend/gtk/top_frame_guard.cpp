@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/backend/gtk/main_loop.h"
 #include "shell/web/url.h"
 
 namespace shell::gtk {
@@ -69,8 +68,6 @@ void load_pending_address(WindowState& state) {
   std::string address = std::move(state.address_to_load);
   state.address_to_load.clear();
   webkit_web_view_load_uri(state.web_view.get(), address.c_str());
-  if (auto work = std::exchange(state.spec.after_first_request, nullptr))
-    post_to_main_loop(std::move(work));
 }
 
 void reinstall_filter(WindowState& state) {

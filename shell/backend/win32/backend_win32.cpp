@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <memory>
-#include <utility>
 
 #include "shell/backend/backend.h"
 #include "shell/backend/win32/monitors.h"
@@ -42,11 +41,7 @@ class Win32Backend final : public Backend {
     // The web view's profile, so the web application's sign-in survives restarts.
     setup.user_data_folder = (*local_data / win32::to_utf16(identifier_)).wstring();
     setup.post_to_main = [this](std::function<void()> task) { post(std::move(task)); };
-    std::function<void()> after_first_request = std::exchange(spec.after_first_request, nullptr);
-    auto window = win32::create_webview_window(std::move(spec), std::move(callbacks), setup);
-    // The web view is built in the background; what waits for its first request runs next turn.
-    if (window && after_first_request) post(std::move(after_first_request));
-    return window;
+    return win32::create_webview_window(std::move(spec), std::move(callbacks), setup);
   }
 
   std::vector<Monitor> monitors() const override { return win32::all_monitors(); }
