@@ -6,7 +6,7 @@
 #include "config/app_url.h"
 #include "config/fatal_parse.h"
 #include "config/permission_catalogue.h"
-#include "shell/page_scripts.h"
+#include "shell/runtime/page_scripts.h"
 #include "shell/web/semver.h"
 #include "shell/web/url.h"
 

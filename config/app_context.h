@@ -4,9 +4,9 @@
 #include <expected>
 #include <functional>
 
-#include "shell/context.h"
-#include "shell/error.h"
-#include "shell/icon_image.h"
+#include "shell/platform/error.h"
+#include "shell/runtime/context.h"
+#include "shell/runtime/icon_image.h"
 
 namespace config {
 

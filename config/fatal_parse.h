@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "shell/fatal.h"
+#include "shell/platform/fatal.h"
 
 namespace config {
 

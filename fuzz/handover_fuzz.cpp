@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "shell/platform/process.h"
 #include "shell/plugins/single_instance/handover.h"
 #include "shell/plugins/single_instance/utf.h"
-#include "shell/process.h"
 
 namespace si = shell::single_instance;
 

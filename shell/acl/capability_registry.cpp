@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "shell/acl/append_capability.h"
-#include "shell/context.h"
-#include "shell/fatal.h"
+#include "shell/platform/fatal.h"
+#include "shell/runtime/context.h"
 
 namespace shell {
 namespace {

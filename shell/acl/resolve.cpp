@@ -1,7 +1,7 @@
 #include "shell/acl/resolve.h"
 
 #include "shell/acl/permission_name.h"
-#include "shell/fatal.h"
+#include "shell/platform/fatal.h"
 
 namespace shell {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/error.h"
-#include "shell/icon_image.h"
+#include "shell/platform/error.h"
+#include "shell/runtime/icon_image.h"
 #include "shell/web/url.h"
 
 namespace shell {

@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "shell/acl/capability_registry.h"
-#include "shell/app_state.h"
 #include "shell/bridge/command_name.h"
 #include "shell/bridge/invoke_key.h"
 #include "shell/bridge/message_outline.h"
-#include "shell/facility.h"
+#include "shell/runtime/app_state.h"
+#include "shell/runtime/facility.h"
 
 extern const std::string_view shell_page_script_ipc;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app_handle.h"
 #include "shell/backend/backend.h"
+#include "shell/runtime/app_handle.h"
 
 namespace shell {
 

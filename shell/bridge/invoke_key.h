@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 
 namespace shell {
 

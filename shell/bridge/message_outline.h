@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/page_bridge.h"
+#include "shell/runtime/page_bridge.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
-#include "shell/context.h"
 #include "shell/core/command_facility.h"
 #include "shell/core/core_facilities.h"
+#include "shell/runtime/context.h"
 
 namespace shell {
 namespace {

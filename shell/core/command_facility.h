@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/app_handle.h"
-#include "shell/facility.h"
+#include "shell/runtime/app_handle.h"
+#include "shell/runtime/facility.h"
 
 namespace shell {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/facility.h"
+#include "shell/runtime/facility.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 #include "shell/core/args.h"
 #include "shell/core/command_facility.h"
 #include "shell/core/core_facilities.h"
-#include "shell/events.h"
+#include "shell/runtime/events.h"
 
 namespace shell {
 namespace {

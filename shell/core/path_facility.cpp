@@ -2,10 +2,10 @@
 #include <optional>
 #include <system_error>
 
-#include "shell/context.h"
 #include "shell/core/args.h"
 #include "shell/core/command_facility.h"
 #include "shell/core/core_facilities.h"
+#include "shell/runtime/context.h"
 
 namespace shell {
 namespace {

@@ -5,8 +5,8 @@
 #include <expected>
 #include <string>
 
-#include "shell/app_handle.h"
-#include "shell/facility.h"
+#include "shell/runtime/app_handle.h"
+#include "shell/runtime/facility.h"
 
 namespace shell {
 

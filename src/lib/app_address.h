@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 #include "shell/web/url.h"
 
 namespace app {

@@ -4,7 +4,7 @@
 
 #include "config/app_context.h"
 #include "config/app_url.h"
-#include "shell/fatal.h"
+#include "shell/platform/fatal.h"
 #include "shell/plugins/deep_link/deep_link.h"
 #include "src/lib/desktop_page_script.h"
 #include "src/lib/environment.h"

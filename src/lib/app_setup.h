@@ -5,9 +5,9 @@
 #include <expected>
 #include <string>
 
-#include "shell/app_handle.h"
 #include "shell/backend/backend.h"
-#include "shell/error.h"
+#include "shell/platform/error.h"
+#include "shell/runtime/app_handle.h"
 #include "src/lib/app_address.h"
 
 namespace app {

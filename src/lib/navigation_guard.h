@@ -3,7 +3,7 @@
 // go to the system's default handler instead.
 #pragma once
 
-#include "shell/app_handle.h"
+#include "shell/runtime/app_handle.h"
 #include "shell/web/url.h"
 
 namespace app {

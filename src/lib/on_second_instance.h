@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_handle.h"
+#include "shell/runtime/app_handle.h"
 
 namespace app {
 

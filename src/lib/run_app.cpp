@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "config/app_context.h"
-#include "shell/builder.h"
-#include "shell/fatal.h"
+#include "shell/platform/fatal.h"
 #include "shell/plugins/deep_link/deep_link.h"
 #include "shell/plugins/opener/opener.h"
 #include "shell/plugins/single_instance/single_instance.h"
 #include "shell/plugins/window_state/window_state.h"
+#include "shell/runtime/builder.h"
 #include "src/lib/app_setup.h"
 #include "src/lib/on_second_instance.h"
 #include "src/lib/stack_thread.h"

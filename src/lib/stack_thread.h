@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 
 namespace shell::gtk {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 
 namespace shell::gtk {
 

@@ -7,7 +7,7 @@
 
 #include "shell/backend/gtk/child_process.h"
 #include "shell/backend/gtk/glib_handle.h"
-#include "shell/reveal_target.h"
+#include "shell/platform/reveal_target.h"
 
 namespace shell::gtk {
 

@@ -15,7 +15,7 @@
 #include "shell/backend/gtk/scheme_registration.h"
 #include "shell/backend/gtk/user_folders.h"
 #include "shell/backend/gtk/webview_window.h"
-#include "shell/process.h"
+#include "shell/platform/process.h"
 
 namespace shell {
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "shell/backend/gtk/main_loop.h"
-#include "shell/page_bridge.h"
+#include "shell/runtime/page_bridge.h"
 
 namespace shell::gtk {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <system_error>
 
-#include "shell/page_bridge.h"
+#include "shell/runtime/page_bridge.h"
 
 namespace shell::gtk {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shell/backend/gtk/glib_handle.h"
-#include "shell/replace_file.h"
+#include "shell/platform/replace_file.h"
 
 #if PELLARY_HAVE_DEFAULT_ICON
 extern const std::string_view default_window_icon_png;

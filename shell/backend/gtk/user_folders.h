@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/backend/backend.h"
-#include "shell/error.h"
+#include "shell/platform/error.h"
 
 namespace shell::gtk {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "shell/backend/backend.h"
-#include "shell/error.h"
+#include "shell/platform/error.h"
 
 namespace shell::gtk {
 

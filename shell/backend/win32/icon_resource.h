@@ -5,8 +5,8 @@
 
 #include <expected>
 
-#include "shell/error.h"
-#include "shell/icon_image.h"
+#include "shell/platform/error.h"
+#include "shell/runtime/icon_image.h"
 
 namespace shell::win32 {
 

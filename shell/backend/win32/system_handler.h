@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 
 namespace shell::win32 {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "shell/backend/win32/win32_handle.h"
-#include "shell/error.h"
+#include "shell/platform/error.h"
 
 namespace shell::win32 {
 

@@ -10,8 +10,8 @@
 #include "shell/backend/win32/utf16.h"
 #include "shell/backend/win32/webview2/webview2.h"
 #include "shell/backend/win32/win32_handle.h"
-#include "shell/fatal.h"
-#include "shell/page_bridge.h"
+#include "shell/platform/fatal.h"
+#include "shell/runtime/page_bridge.h"
 #include "shell/web/url.h"
 
 namespace shell::win32 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "shell/context.h"
-#include "shell/process.h"
+#include "shell/platform/process.h"
+#include "shell/runtime/context.h"
 #include "shell/web/url.h"
 
 namespace shell::deep_link {

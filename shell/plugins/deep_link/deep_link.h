@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app_handle.h"
-#include "shell/error.h"
-#include "shell/facility.h"
+#include "shell/platform/error.h"
+#include "shell/runtime/app_handle.h"
+#include "shell/runtime/facility.h"
 
 namespace shell::deep_link {
 

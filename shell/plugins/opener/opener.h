@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app_handle.h"
-#include "shell/error.h"
-#include "shell/facility.h"
+#include "shell/platform/error.h"
+#include "shell/runtime/app_handle.h"
+#include "shell/runtime/facility.h"
 
 namespace shell::opener {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 #include "shell/plugins/single_instance/handover.h"
 
 namespace shell::single_instance {

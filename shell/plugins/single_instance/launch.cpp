@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/process.h"
+#include "shell/platform/process.h"
 
 namespace shell::single_instance {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 #include "shell/plugins/single_instance/carrier.h"
 
 namespace shell::single_instance {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/error.h"
-#include "shell/plugins/single_instance/unique_fd.h"
+#include "shell/platform/error.h"
+#include "shell/platform/unique_fd.h"
 
 namespace shell::single_instance {
 

@@ -1,7 +1,7 @@
 #include "shell/plugins/single_instance/single_instance.h"
 
-#include "shell/context.h"
 #include "shell/plugins/single_instance/launch.h"
+#include "shell/runtime/context.h"
 
 namespace shell {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app_handle.h"
-#include "shell/facility.h"
 #include "shell/plugins/single_instance/carrier.h"
+#include "shell/runtime/app_handle.h"
+#include "shell/runtime/facility.h"
 
 namespace shell {
 

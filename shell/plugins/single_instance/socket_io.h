@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 
 namespace shell::single_instance {
 

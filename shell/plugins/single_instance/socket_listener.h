@@ -12,9 +12,9 @@
 #include <memory>
 #include <thread>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
+#include "shell/platform/unique_fd.h"
 #include "shell/plugins/single_instance/carrier.h"
-#include "shell/plugins/single_instance/unique_fd.h"
 
 namespace shell::single_instance {
 

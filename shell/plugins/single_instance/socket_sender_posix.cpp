@@ -4,8 +4,8 @@
 
 #include <thread>
 
+#include "shell/platform/unique_fd.h"
 #include "shell/plugins/single_instance/socket_io.h"
-#include "shell/plugins/single_instance/unique_fd.h"
 
 namespace shell::single_instance {
 namespace {

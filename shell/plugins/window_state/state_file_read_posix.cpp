@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/plugins/single_instance/unique_fd.h"
+#include "shell/platform/unique_fd.h"
 #include "shell/plugins/window_state/state_file_reader.h"
 
 namespace shell::window_state {

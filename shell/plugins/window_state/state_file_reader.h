@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/error.h"
+#include "shell/platform/error.h"
 #include "shell/plugins/window_state/saved_state.h"
 
 namespace shell::window_state {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shell/backend/backend.h"
-#include "shell/error.h"
+#include "shell/platform/error.h"
 #include "shell/plugins/window_state/saved_state.h"
 
 namespace shell::window_state {

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "shell/context.h"
 #include "shell/core/args.h"
-#include "shell/replace_file.h"
+#include "shell/platform/replace_file.h"
 #include "shell/plugins/window_state/state_file_reader.h"
 #include "shell/plugins/window_state/state_file_writer.h"
 #include "shell/plugins/window_state/window_rules.h"
+#include "shell/runtime/context.h"
 
 namespace shell::window_state {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "shell/app_handle.h"
-#include "shell/error.h"
-#include "shell/facility.h"
+#include "shell/platform/error.h"
 #include "shell/plugins/window_state/saved_state.h"
+#include "shell/runtime/app_handle.h"
+#include "shell/runtime/facility.h"
 
 namespace shell::window_state {
 

@@ -1,0 +1,66 @@
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <memory>
+
+#include "shell/platform/process.h"
+
+namespace shell {
+namespace {
+
+std::string utf8_from_wide(const wchar_t* text, std::size_t length) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  std::u16string units(length, u'\0');
+  for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(text[i]);
+  return utf8_from_utf16(units);
+}
+
+std::string system_message(DWORD code) {
+  return "system error " + std::to_string(code);
+}
+
+}  // namespace
+
+std::vector<std::string> process_arguments() {
+  int count = 0;
+  wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (list == nullptr) return {};
+  std::unique_ptr<wchar_t*, decltype(&LocalFree)> owner(list, &LocalFree);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(utf8_from_wide(list[i], wcslen(list[i])));
+  return arguments;
+}
+
+std::expected<std::string, Error> current_directory() {
+  DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) {
+    return std::unexpected(
+        Error("cannot read the working directory: " + system_message(GetLastError())));
+  }
+  std::wstring buffer(needed, L'\0');
+  DWORD written = GetCurrentDirectoryW(needed, buffer.data());
+  if (written == 0 || written >= needed) {
+    return std::unexpected(
+        Error("cannot read the working directory: " + system_message(GetLastError())));
+  }
+  return utf8_from_wide(buffer.data(), written);
+}
+
+std::expected<std::filesystem::path, Error> executable_path() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD written = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (written == 0) {
+      return std::unexpected(
+          Error("cannot read the executable path: " + system_message(GetLastError())));
+    }
+    if (written < buffer.size()) {
+      buffer.resize(written);
+      return std::filesystem::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace shell

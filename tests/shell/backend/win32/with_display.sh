@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Runs a Wine command on a display of its own: a fresh Xvfb (1920 x 1080) with the openbox window
+# manager, so windows can be maximized, minimized and focused as on a desktop.
+#
+# Wine's desktop process belongs to the prefix and stays bound to the display it started on, so
+# the command gets a private copy of the prefix (hard links; the registry files copied) with its
+# own Wine server. Everything started here ends with it. PELLARY_TEST_DPI, when set, is the
+# display's DPI in that prefix (96 otherwise).
+set -u
+
+base=${WINEPREFIX:-${TMPDIR:-/tmp}/pellary-wineprefix-$(id -u)}
+export WINEDEBUG=${WINEDEBUG:--all}
+WINEPREFIX=$base "$(dirname "$0")/../../../../cmake/wine-prefix.sh" || exit 1
+
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/pellary-display-prefix.XXXXXX")
+xvfb_pid=
+openbox_pid=
+clean_up() {
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1
+  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$prefix"
+}
+trap clean_up EXIT
+trap 'exit 143' TERM INT
+cp -al "$base/." "$prefix/"
+for registry in "$prefix"/*.reg; do cp --remove-destination "$base/$(basename "$registry")" "$registry"; done
+rm -f "$prefix/.pellary-prefix-lock"  # a hard link would share the lock with the original
+export WINEPREFIX=$prefix
+
+# start_display: a fresh Xvfb with openbox on it, waited for (up to 15 s each), not a fixed time.
+# Under load a display sometimes never gets its window manager; that one is ended, said on
+# stderr, and another display started (three tries).
+start_display() {
+  local display_file display
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 300); do
+    [ -s "$display_file" ] && break
+    sleep 0.05
+  done
+  display=$(head -n1 "$display_file")
+  rm -f "$display_file"
+  if [ -z "$display" ]; then
+    echo "with_display: Xvfb reported no display" >&2
+    return 1
+  fi
+  export DISPLAY=":$display"
+  openbox --sm-disable >/dev/null 2>&1 &
+  openbox_pid=$!
+  for _ in $(seq 150); do
+    wmctrl -m >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "with_display: no window manager on $DISPLAY (Xvfb $(kill -0 "$xvfb_pid" 2>/dev/null &&
+    echo running || echo gone), openbox $(kill -0 "$openbox_pid" 2>/dev/null && echo running ||
+    echo gone))" >&2
+  return 1
+}
+stop_display() {
+  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  openbox_pid=
+  xvfb_pid=
+}
+tries=0
+until start_display; do
+  stop_display
+  tries=$((tries + 1))
+  [ "$tries" -lt 3 ] || exit 1
+done
+if [ -n "${PELLARY_TEST_DPI:-}" ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$PELLARY_TEST_DPI" /f >/dev/null 2>&1
+  wineserver -k  # the desktop process reads it when it starts
+  wineserver -w
+fi
+
+"$@"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs a command on a private Xvfb display with a private Wine prefix. Wine makes top-level
+# windows, such as the hidden message window, only with an X display, and a prefix's desktop
+# process stays bound to the display of whichever test started it first: a prefix shared with
+# tests that run at the same time on other displays (or none) breaks when their display ends.
+set -u
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 600); do  # up to 30 s: a loaded machine can be slow to start it
+  [ -s "$work/display" ] && break
+  sleep 0.05
+done
+export DISPLAY=":$(head -n1 "$work/display")"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+status=1
+if [ "$DISPLAY" = ":" ]; then
+  echo "wine_on_private_display: Xvfb did not start" >&2
+elif "$(dirname "$0")/../../../../cmake/wine-prefix.sh"; then
+  "$@"
+  status=$?
+fi
+wineserver -k >/dev/null 2>&1
+kill "$xvfb_pid" 2>/dev/null
+wait "$xvfb_pid" 2>/dev/null
+rm -rf "$work"
+exit $status
