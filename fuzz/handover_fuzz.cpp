@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/platform/process.h"
 #include "shell/plugins/single_instance/handover.h"
-#include "shell/plugins/single_instance/utf.h"
+#include "shell/web/utf.h"
 
 namespace si = shell::single_instance;
 
@@ -19,7 +18,7 @@ void require(bool condition) {
 }
 
 void check_part(std::string_view part, char separator) {
-  require(si::decode_utf8_lossy(part) == part);
+  require(shell::web::is_valid_utf8(part));
   require(part.find(separator) == std::string_view::npos);
 }
 
@@ -27,7 +26,7 @@ void check_part(std::string_view part, char separator) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string text = si::decode_utf8_lossy(bytes);
+  const std::string text = shell::web::utf8_sanitize(bytes);
 
   const auto current = si::decode_handover(si::HANDOVER_MESSAGE, bytes);
   require(current.has_value());
@@ -44,6 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_part(argument, '\0');
   }
 
-  require(shell::utf8_from_utf16(si::utf16_from_utf8(bytes)) == text);
+  require(shell::web::utf8_from_utf16(shell::web::utf16_from_utf8(bytes)) == text);
   return 0;
 }

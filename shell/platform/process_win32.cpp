@@ -5,16 +5,10 @@
 #include <memory>
 
 #include "shell/platform/process.h"
+#include "shell/web/utf.h"
 
 namespace shell {
 namespace {
-
-std::string utf8_from_wide(const wchar_t* text, std::size_t length) {
-  static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  std::u16string units(length, u'\0');
-  for (std::size_t i = 0; i < length; ++i) units[i] = static_cast<char16_t>(text[i]);
-  return utf8_from_utf16(units);
-}
 
 std::string system_message(DWORD code) {
   return "system error " + std::to_string(code);
@@ -28,7 +22,7 @@ std::vector<std::string> process_arguments() {
   if (list == nullptr) return {};
   std::unique_ptr<wchar_t*, decltype(&LocalFree)> owner(list, &LocalFree);
   std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(utf8_from_wide(list[i], wcslen(list[i])));
+  for (int i = 0; i < count; ++i) arguments.push_back(web::utf8_from_wide(list[i]));
   return arguments;
 }
 
@@ -44,7 +38,7 @@ std::expected<std::string, Error> current_directory() {
     return std::unexpected(
         Error("cannot read the working directory: " + system_message(GetLastError())));
   }
-  return utf8_from_wide(buffer.data(), written);
+  return web::utf8_from_wide(std::wstring_view(buffer.data(), written));
 }
 
 std::expected<std::filesystem::path, Error> executable_path() {

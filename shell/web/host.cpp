@@ -6,7 +6,7 @@
 #include "shell/web/ipv4.h"
 #include "shell/web/ipv6.h"
 #include "shell/web/percent_encoding.h"
-#include "shell/web/utf8.h"
+#include "shell/web/utf.h"
 
 namespace shell::web {
 namespace {

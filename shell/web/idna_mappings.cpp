@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "shell/web/idna.h"
-#include "shell/web/utf8.h"
+#include "shell/web/utf.h"
 
 namespace shell::web {
 namespace {

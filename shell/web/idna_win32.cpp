@@ -3,23 +3,10 @@
 #include <algorithm>
 
 #include "shell/web/idna.h"
-#include "shell/web/utf8.h"
+#include "shell/web/utf.h"
 
 namespace shell::web {
 namespace {
-
-std::wstring to_utf16(std::u32string_view code_points) {
-  std::wstring out;
-  for (const char32_t code_point : code_points) {
-    if (code_point >= 0x10000) {
-      out.push_back(static_cast<wchar_t>(0xD800 + ((code_point - 0x10000) >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + ((code_point - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<wchar_t>(code_point));
-    }
-  }
-  return out;
-}
 
 // UTS #46 maps these full stops to "."; labels are converted one by one below.
 bool is_label_separator(char32_t c) {
@@ -37,7 +24,7 @@ char32_t ascii_lower(char32_t c) {
 // One label through IdnToAscii. IdnToAscii also checks lengths and hyphens, which the URL
 // Standard does not; converting label by label keeps empty labels out of its way.
 std::expected<std::string, IdnaError> label_to_ascii(std::u32string_view label) {
-  const std::wstring wide = to_utf16(label);
+  const std::wstring wide = wide_from_utf8(utf8_encode(label));
   wchar_t buffer[256];
   const int length = IdnToAscii(0, wide.data(), static_cast<int>(wide.size()), buffer,
                                 static_cast<int>(std::size(buffer)));
@@ -52,7 +39,7 @@ std::expected<std::string, IdnaError> label_to_ascii(std::u32string_view label) 
 
 // An ASCII "xn--" label must hold valid Punycode whose Unicode form is valid.
 bool is_valid_punycode_label(std::u32string_view label) {
-  const std::wstring wide = to_utf16(label);
+  const std::wstring wide = wide_from_utf8(utf8_encode(label));
   wchar_t buffer[256];
   return IdnToUnicode(0, wide.data(), static_cast<int>(wide.size()), buffer,
                       static_cast<int>(std::size(buffer))) > 0;

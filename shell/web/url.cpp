@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/web/url_parser.h"
-#include "shell/web/utf8.h"
+#include "shell/web/utf.h"
 
 namespace shell::web {
 namespace {

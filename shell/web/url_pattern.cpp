@@ -7,7 +7,7 @@
 #include "shell/web/url_pattern_canonicalize.h"
 #include "shell/web/url_pattern_component.h"
 #include "shell/web/url_pattern_init.h"
-#include "shell/web/utf8.h"
+#include "shell/web/utf.h"
 
 namespace shell::web {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "shell/web/url_pattern_tokenizer.h"
-#include "shell/web/utf8.h"
+#include "shell/web/utf.h"
 
 namespace shell::web {
 namespace {

@@ -1,6 +1,6 @@
 #include "shell/web/url_pattern_tokenizer.h"
 
-#include "shell/web/utf8.h"
+#include "shell/web/utf.h"
 
 namespace shell::web {
 namespace {

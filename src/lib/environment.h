@@ -11,7 +11,4 @@ namespace app {
 // valid Unicode (bytes that are not UTF-8 on Linux, unpaired surrogates on Windows).
 std::optional<std::string> environment_text(std::string_view name);
 
-// Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
-
 }  // namespace app

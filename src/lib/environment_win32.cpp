@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/web/utf.h"
 #include "src/lib/environment.h"
 
 namespace app {
@@ -25,15 +26,8 @@ std::optional<std::string> environment_text(std::string_view name) {
   std::wstring value(size, L'\0');
   DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
   value.resize(length);
-  if (value.empty()) return std::string();
-  // Strict conversion: an unpaired surrogate makes the value not valid Unicode.
-  int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, value.data(),
-                                  static_cast<int>(value.size()), nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return std::nullopt;
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, value.data(), static_cast<int>(value.size()),
-                      text.data(), bytes, nullptr, nullptr);
-  return text;
+  // Strict: an unpaired surrogate makes the value not valid Unicode.
+  return shell::web::utf8_from_wide_strict(value);
 }
 
 }  // namespace app

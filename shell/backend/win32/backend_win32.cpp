@@ -11,8 +11,8 @@
 #include "shell/backend/win32/task_queue.h"
 #include "shell/backend/win32/url_scheme_registration.h"
 #include "shell/backend/win32/user_folders.h"
-#include "shell/backend/win32/utf16.h"
 #include "shell/backend/win32/webview_window.h"
+#include "shell/web/utf.h"
 
 namespace shell {
 
@@ -39,7 +39,7 @@ class Win32Backend final : public Backend {
     if (!local_data) return std::unexpected(local_data.error());
     win32::WebviewSetup setup;
     // The web view's profile, so the web application's sign-in survives restarts.
-    setup.user_data_folder = (*local_data / win32::to_utf16(identifier_)).wstring();
+    setup.user_data_folder = (*local_data / web::wide_from_utf8(identifier_)).wstring();
     setup.post_to_main = [this](std::function<void()> task) { post(std::move(task)); };
     return win32::create_webview_window(std::move(spec), std::move(callbacks), setup);
   }
@@ -54,7 +54,7 @@ class Win32Backend final : public Backend {
   }
 
   std::expected<void, Error> open_with_default_handler(const std::string& address) override {
-    return win32::open_with_default_handler(win32::to_utf16(address));
+    return win32::open_with_default_handler(web::wide_from_utf8(address));
   }
 
   std::expected<void, Error> reveal_items(

@@ -2,8 +2,8 @@
 
 #include <shellscalingapi.h>
 
-#include "shell/backend/win32/utf16.h"
 #include "shell/backend/win32/win32_handle.h"
+#include "shell/web/utf.h"
 
 namespace shell::win32 {
 
@@ -37,7 +37,7 @@ std::optional<Monitor> describe_monitor(HMONITOR monitor) {
   info.cbSize = sizeof(info);
   if (monitor == nullptr || !::GetMonitorInfoW(monitor, &info)) return std::nullopt;
   Monitor result;
-  result.name = to_utf8(info.szDevice);
+  result.name = web::utf8_from_wide(info.szDevice);
   result.position = {info.rcMonitor.left, info.rcMonitor.top};
   result.size = {static_cast<std::uint32_t>(info.rcMonitor.right - info.rcMonitor.left),
                  static_cast<std::uint32_t>(info.rcMonitor.bottom - info.rcMonitor.top)};

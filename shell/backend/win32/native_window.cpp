@@ -5,7 +5,7 @@
 
 #include "shell/backend/win32/monitors.h"
 #include "shell/backend/win32/system_error.h"
-#include "shell/backend/win32/utf16.h"
+#include "shell/web/utf.h"
 
 namespace shell::win32 {
 
@@ -190,8 +190,8 @@ std::expected<std::unique_ptr<NativeWindow>, Error> NativeWindow::create(
   core->min_inner_size = spec.min_inner_size;
 
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-  HWND window = ::CreateWindowExW(0, window_class_name, to_utf16(spec.title).c_str(), style,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+  HWND window = ::CreateWindowExW(0, window_class_name, web::wide_from_utf8(spec.title).c_str(),
+                                  style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   nullptr, nullptr, ::GetModuleHandleW(nullptr), core.get());
   if (window == nullptr) return std::unexpected(last_system_error("CreateWindowExW"));
   core->window.reset(window);
@@ -261,7 +261,7 @@ std::expected<std::string, Error> NativeWindow::title() const {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(*window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       ::GetWindowTextW(*window, text.data(), static_cast<int>(text.size()))));
-  return to_utf8(text);
+  return web::utf8_from_wide(text);
 }
 
 std::expected<PhysicalSize, Error> NativeWindow::inner_size() const {

@@ -1,6 +1,6 @@
 #include "shell/backend/win32/system_error.h"
 
-#include "shell/backend/win32/utf16.h"
+#include "shell/web/utf.h"
 
 namespace shell::win32 {
 
@@ -15,7 +15,7 @@ std::string system_message(DWORD code) {
     text.pop_back();
   }
   if (text.empty()) return "system error " + std::to_string(code);
-  return to_utf8(text);
+  return web::utf8_from_wide(text);
 }
 
 Error system_error(std::string_view what, DWORD code) {

@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "shell/backend/win32/system_error.h"
-#include "shell/backend/win32/utf16.h"
 #include "shell/backend/win32/win32_handle.h"
+#include "shell/web/utf.h"
 
 namespace shell::win32 {
 
@@ -54,10 +54,11 @@ std::expected<std::wstring, Error> running_program_path() {
 std::expected<void, Error> write_url_scheme_registration(std::string_view scheme,
                                                          std::string_view identifier,
                                                          const std::wstring& program_path) {
-  const std::wstring key_path = L"Software\\Classes\\" + to_utf16(scheme);
+  const std::wstring key_path = L"Software\\Classes\\" + web::wide_from_utf8(scheme);
   auto key = create_key(HKEY_CURRENT_USER, key_path);
   if (!key) return std::unexpected(key.error());
-  if (auto set = set_text_value(key->get(), nullptr, L"URL:" + to_utf16(identifier) + L" protocol");
+  if (auto set = set_text_value(key->get(), nullptr,
+                                L"URL:" + web::wide_from_utf8(identifier) + L" protocol");
       !set) {
     return set;
   }

@@ -7,12 +7,12 @@
 
 #include "shell/backend/win32/com_object.h"
 #include "shell/backend/win32/environment_options.h"
-#include "shell/backend/win32/utf16.h"
 #include "shell/backend/win32/webview2/webview2.h"
 #include "shell/backend/win32/win32_handle.h"
 #include "shell/platform/fatal.h"
 #include "shell/runtime/page_bridge.h"
 #include "shell/web/url.h"
+#include "shell/web/utf.h"
 
 namespace shell::win32 {
 
@@ -29,7 +29,7 @@ std::string hresult_text(HRESULT result) {
 
 std::string take_text(LPWSTR text) {
   OwnedCoTaskText owned(text);
-  return text != nullptr ? to_utf8(text) : std::string();
+  return text != nullptr ? web::utf8_from_wide(text) : std::string();
 }
 
 struct HostState : std::enable_shared_from_this<HostState> {
@@ -87,7 +87,7 @@ HRESULT execute_script(HostState& state, const std::wstring& script) {
 
 void start_loading(HostState& state) {
   state.loading_started = true;
-  if (const HRESULT result = state.webview->Navigate(to_utf16(state.address).c_str());
+  if (const HRESULT result = state.webview->Navigate(web::wide_from_utf8(state.address).c_str());
       FAILED(result)) {
     std::fprintf(stderr, "the web view could not load %s (%s)\n", state.address.c_str(),
                  hresult_text(result).c_str());
@@ -115,7 +115,7 @@ PageReply reply_to_page(HostState& state) {
     auto locked = weak.lock();
     // A window that is gone, or a page that has been replaced, gets nothing.
     if (!locked || locked->closed || !locked->webview || locked->document != document) return;
-    locked->webview->PostWebMessageAsString(to_utf16(body).c_str());
+    locked->webview->PostWebMessageAsString(web::wide_from_utf8(body).c_str());
   };
   return [deliver, main_thread = state.main_thread,
           post = state.runtime.post_to_main](std::string body) {
@@ -152,7 +152,7 @@ HRESULT on_web_message(const Weak& weak, ICoreWebView2WebMessageReceivedEventArg
   // one byte of UTF-8, so a longer text is known before it is converted.
   OwnedCoTaskText owned_body(body);
   if (wcsnlen(body, kMaxPageMessageBytes + 1) > kMaxPageMessageBytes) return S_OK;
-  PageMessage message{state->label, state->label, {}, to_utf8(body)};
+  PageMessage message{state->label, state->label, {}, web::utf8_from_wide(body)};
   owned_body.reset();
   if (message.body.size() > kMaxPageMessageBytes) return S_OK;
   // Where the message came from is what the runtime says, never what the page wrote.
@@ -390,10 +390,10 @@ class WebviewContent final : public WindowContent {
     if (!state.loading_started || !state.webview) {
       if (state.waiting_scripts.size() >= most_waiting_scripts)
         return std::unexpected(Error("the web view is not ready yet"));
-      state.waiting_scripts.push_back(to_utf16(script));
+      state.waiting_scripts.push_back(web::wide_from_utf8(script));
       return {};
     }
-    if (const HRESULT result = execute_script(state, to_utf16(script)); FAILED(result))
+    if (const HRESULT result = execute_script(state, web::wide_from_utf8(script)); FAILED(result))
       return std::unexpected(
           Error("the web view refused the script (" + hresult_text(result) + ")"));
     return {};
@@ -422,7 +422,7 @@ std::expected<std::unique_ptr<WindowContent>, Error> start_webview(HWND window,
   state->label = spec.label;
   state->address = spec.address;
   for (const std::string& script : spec.init_scripts)
-    state->scripts.push_back(to_utf16(top_frame_only(script)));
+    state->scripts.push_back(web::wide_from_utf8(top_frame_only(script)));
   state->on_navigation = spec.on_navigation;
   state->zoom_hotkeys = spec.zoom_hotkeys;
   state->on_page_message = std::make_shared<const std::function<void(PageMessage, PageReply)>>(

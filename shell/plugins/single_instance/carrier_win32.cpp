@@ -8,18 +8,14 @@
 
 #include "shell/backend/win32/win32_handle.h"
 #include "shell/plugins/single_instance/carrier.h"
-#include "shell/plugins/single_instance/utf.h"
+#include "shell/web/utf.h"
 
 namespace shell::single_instance {
 namespace {
 
+using web::wide_from_utf8;
 using win32::OwnedHandle;
 using win32::OwnedWindow;
-
-std::wstring wide(std::string_view text) {
-  const std::u16string units = utf16_from_utf8(text);
-  return std::wstring(units.begin(), units.end());
-}
 
 Error system_error(const std::string& what) {
   return Error(what + ": system error " + std::to_string(::GetLastError()));
@@ -112,19 +108,20 @@ std::expected<Claim, Error> claim_instance(const InstanceNames& names, PostToMai
   // The window procedure runs on the thread that created the window, the main thread, so the
   // handler is called directly and `post` is not needed.
   ::SetLastError(ERROR_SUCCESS);
-  OwnedHandle mutex(::CreateMutexW(nullptr, TRUE, wide(names.mutex).c_str()));
+  OwnedHandle mutex(::CreateMutexW(nullptr, TRUE, wide_from_utf8(names.mutex).c_str()));
   if (::GetLastError() == ERROR_ALREADY_EXISTS) return Claim{Role::Later, nullptr};
 
-  std::wstring window_class = wide(names.window_class);
-  auto window = create_message_window(window_class, wide(names.window_title), std::move(handler));
+  std::wstring window_class = wide_from_utf8(names.window_class);
+  auto window =
+      create_message_window(window_class, wide_from_utf8(names.window_title), std::move(handler));
   if (!window) return std::unexpected(window.error());
   return Claim{Role::First, std::make_unique<MessageWindowInstance>(
                                 std::move(mutex), std::move(window_class), std::move(*window))};
 }
 
 HandoverOutcome hand_over(const InstanceNames& names, std::string_view data) {
-  const std::wstring window_class = wide(names.window_class);
-  const std::wstring title = wide(names.window_title);
+  const std::wstring window_class = wide_from_utf8(names.window_class);
+  const std::wstring title = wide_from_utf8(names.window_title);
   HWND window = nullptr;
   for (int attempt = 0; attempt < LOOKUP_ATTEMPTS; ++attempt) {
     if (attempt > 0) std::this_thread::sleep_for(LOOKUP_INTERVAL);

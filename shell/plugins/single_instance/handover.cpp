@@ -1,6 +1,6 @@
 #include "shell/plugins/single_instance/handover.h"
 
-#include "shell/plugins/single_instance/utf.h"
+#include "shell/web/utf.h"
 
 namespace shell::single_instance {
 namespace {
@@ -50,10 +50,10 @@ std::string encode_handover(std::string_view working_directory,
 
 std::optional<Handover> decode_handover(std::uint32_t message_id, std::string_view data) {
   if (message_id == HANDOVER_MESSAGE) {
-    return split_handover(decode_utf8_lossy(data), '\0');
+    return split_handover(web::utf8_sanitize(data), '\0');
   }
   if (message_id == LEGACY_HANDOVER_MESSAGE) {
-    return split_handover(decode_utf8_lossy(data.substr(0, data.find('\0'))), '|');
+    return split_handover(web::utf8_sanitize(data.substr(0, data.find('\0'))), '|');
   }
   return std::nullopt;
 }

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "shell/backend/backend.h"
-#include "shell/backend/win32/utf16.h"
+#include "shell/web/utf.h"
 #include "tests/shell/backend/win32/registry_test_support.h"
 
 namespace shell {
@@ -53,7 +53,7 @@ TEST(DefaultHandler, HandsTheAddressToTheProgramRegisteredForItsScheme) {
 
   auto backend = make_platform_backend({"in.pellary.dealer.desktop"});
   ASSERT_TRUE(backend);
-  const std::string address = win32::to_utf8(scheme) + ":sign-in?code=42";
+  const std::string address = web::utf8_from_wide(scheme) + ":sign-in?code=42";
   auto opened = (*backend)->open_with_default_handler(address);
   ASSERT_TRUE(opened) << opened.error().debug();
   EXPECT_EQ(wait_for_file(record), address);

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shell/backend/win32/utf16.h"
 #include "shell/backend/win32/webview_runtime.h"
 #include "shell/backend/win32/webview_window.h"
+#include "shell/web/utf.h"
 #include "tests/shell/backend/win32/registry_test_support.h"
 
 namespace shell::win32 {
@@ -20,7 +20,7 @@ TEST(WebviewRuntime, EmptyAndAllZeroVersionsMeanNoRuntime) {
       {L"0.0.0.1", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(names_installed_runtime(c.version), c.installed) << to_utf8(c.version);
+    EXPECT_EQ(names_installed_runtime(c.version), c.installed) << web::utf8_from_wide(c.version);
 }
 
 TEST(WebviewRuntime, LooksInEachKeyInOrder) {
@@ -65,7 +65,7 @@ TEST(WebviewRuntime, TheDocumentedKeysAreTheClientKeysOfTheRuntime) {
   // Without the folder value, the installer's usual places: machine-wide, then the user's.
   for (const auto& key : keys)
     EXPECT_TRUE(key.usual_folder.ends_with(L"\\Microsoft\\EdgeWebView\\Application"))
-        << to_utf8(key.usual_folder);
+        << web::utf8_from_wide(key.usual_folder);
   EXPECT_NE(keys[0].usual_folder, keys[1].usual_folder);
 }
 
@@ -87,7 +87,7 @@ TEST(WebviewRuntime, VersionsAreFourNumbersComparedNumerically) {
       {L"1234567890.0.0.0", std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(parse_runtime_version(c.text), c.version) << to_utf8(c.text);
+    EXPECT_EQ(parse_runtime_version(c.text), c.version) << web::utf8_from_wide(c.text);
 
   const auto older = [](const wchar_t* a, const wchar_t* b) {
     return *parse_runtime_version(a) < *parse_runtime_version(b);

@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/backend/win32/utf16.h"
+#include "shell/web/utf.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string window_line(HWND window) {
   std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
   text.resize(static_cast<std::size_t>(
       ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return shell::win32::to_utf8(class_name) + "|" + shell::win32::to_utf8(text);
+  return shell::web::utf8_from_wide(class_name) + "|" + shell::web::utf8_from_wide(text);
 }
 
 BOOL CALLBACK print_child(HWND child, LPARAM) {
@@ -117,7 +117,7 @@ int ui_language() {
                          LOCALE_NAME_MAX_LENGTH, 0) == 0) {
     return 1;
   }
-  std::printf("%s\n", shell::win32::to_utf8(name).c_str());
+  std::printf("%s\n", shell::web::utf8_from_wide(name).c_str());
   return 0;
 }
 
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "ui-language") return ui_language();
   if (argc != 3) return 64;
   const std::string command = argv[1];
-  const std::wstring argument = shell::win32::to_utf16(argv[2]);
+  const std::wstring argument = shell::web::wide_from_utf8(argv[2]);
   if (command == "dialog-texts") return dialog_texts(argument);
   if (command == "start-extended") return start_extended(argument);
   if (command == "make-volatile-key") return make_volatile_key(argument);

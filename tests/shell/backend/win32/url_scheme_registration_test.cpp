@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/backend/win32/utf16.h"
+#include "shell/web/utf.h"
 #include "tests/shell/backend/win32/registry_test_support.h"
 
 namespace shell::win32 {
@@ -34,17 +34,18 @@ TEST(UrlSchemeRegistration, WritesTheFourValues) {
   ScopedKeyTree key(HKEY_CURRENT_USER, L"Software\\Classes\\" + scheme);
   const std::wstring program = L"C:\\Program Files\\Pellary\\pellary.exe";
 
-  ASSERT_TRUE(write_url_scheme_registration(to_utf8(scheme), identifier, program));
+  ASSERT_TRUE(write_url_scheme_registration(web::utf8_from_wide(scheme), identifier, program));
   expect_registration(key.path(), program);
 }
 
 TEST(UrlSchemeRegistration, OverwritesWhatIsThere) {
   const std::wstring scheme = test::unique_name(L"pellary-test-");
   ScopedKeyTree key(HKEY_CURRENT_USER, L"Software\\Classes\\" + scheme);
-  ASSERT_TRUE(write_url_scheme_registration(to_utf8(scheme), "someone.else", L"D:\\old\\app.exe"));
+  ASSERT_TRUE(write_url_scheme_registration(web::utf8_from_wide(scheme), "someone.else",
+                                            L"D:\\old\\app.exe"));
 
   const std::wstring program = L"C:\\Pellary\\pellary.exe";
-  ASSERT_TRUE(write_url_scheme_registration(to_utf8(scheme), identifier, program));
+  ASSERT_TRUE(write_url_scheme_registration(web::utf8_from_wide(scheme), identifier, program));
   expect_registration(key.path(), program);
 }
 
@@ -53,7 +54,8 @@ TEST(UrlSchemeRegistration, AKeyNameTheRegistryRefusesIsAnError) {
   auto written = write_url_scheme_registration(scheme, identifier, L"C:\\pellary.exe");
   ASSERT_FALSE(written);
   EXPECT_NE(written.error().debug().find("RegCreateKeyExW"), std::string::npos);
-  EXPECT_FALSE(test::key_exists(HKEY_CURRENT_USER, L"Software\\Classes\\" + to_utf16(scheme)));
+  EXPECT_FALSE(
+      test::key_exists(HKEY_CURRENT_USER, L"Software\\Classes\\" + web::wide_from_utf8(scheme)));
 }
 
 TEST(UrlSchemeRegistration, DropsOnlyALeadingExtendedLengthPrefix) {
@@ -102,7 +104,7 @@ TEST(UrlSchemeRegistration, TheBackendRegistersTheRunningProgramWithoutExtendedP
     const std::wstring scheme = test::unique_name(L"pellary-test-");
     ScopedKeyTree key(HKEY_CURRENT_USER, L"Software\\Classes\\" + scheme);
     ASSERT_EQ(run_program(started_as, scheme + L" in.pellary.dealer.desktop"), 0u)
-        << to_utf8(started_as);
+        << web::utf8_from_wide(started_as);
     expect_registration(key.path(), program);
   }
 }
@@ -118,7 +120,8 @@ TEST(UrlSchemeRegistration, TheFirstRefusedCallEndsTheRegistration) {
             ERROR_SUCCESS);
   ::RegCloseKey(created);
 
-  auto written = write_url_scheme_registration(to_utf8(scheme), identifier, L"C:\\pellary.exe");
+  auto written =
+      write_url_scheme_registration(web::utf8_from_wide(scheme), identifier, L"C:\\pellary.exe");
   ASSERT_FALSE(written);
   EXPECT_NE(written.error().debug().find("RegCreateKeyExW"), std::string::npos);
   const Registration r{key.path()};

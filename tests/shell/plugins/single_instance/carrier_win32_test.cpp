@@ -13,8 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/backend/win32/win32_handle.h"
-#include "shell/platform/process.h"
-#include "shell/plugins/single_instance/utf.h"
+#include "shell/web/utf.h"
 
 namespace si = shell::single_instance;
 using shell::win32::OwnedHandle;
@@ -23,13 +22,8 @@ namespace {
 
 const std::string FFFD = "\xEF\xBF\xBD";
 
-std::string narrow(std::wstring_view text) {
-  return shell::utf8_from_utf16(std::u16string(text.begin(), text.end()));
-}
-std::wstring wide(std::string_view text) {
-  const std::u16string units = si::utf16_from_utf8(text);
-  return std::wstring(units.begin(), units.end());
-}
+using shell::web::utf8_from_wide;
+using shell::web::wide_from_utf8;
 
 std::filesystem::path this_folder() {
   std::wstring buffer(MAX_PATH, L'\0');
@@ -72,7 +66,7 @@ class WindowsHandover : public testing::Test {
     std::filesystem::create_directories(folder_ / "work");
     // Tests of one run share a Wine prefix: a name of its own keeps this one apart.
     identifier_ = "in.pellary.test-" + std::to_string(::GetCurrentProcessId());
-    ::SetEnvironmentVariableW(L"SI_IDENTIFIER", wide(identifier_).c_str());
+    ::SetEnvironmentVariableW(L"SI_IDENTIFIER", wide_from_utf8(identifier_).c_str());
     ::SetEnvironmentVariableW(L"SI_RECORD", (folder_ / "handovers.jsonl").c_str());
     ::SetEnvironmentVariableW(L"SI_TRACE", (folder_ / "trace").c_str());
     ::SetEnvironmentVariableW(L"SI_READY", (folder_ / "ready").c_str());
@@ -117,7 +111,8 @@ class WindowsHandover : public testing::Test {
     return process;
   }
   HWND message_window() const {
-    return ::FindWindowW(wide(identifier_ + "-sic").c_str(), wide(identifier_ + "-siw").c_str());
+    return ::FindWindowW(wide_from_utf8(identifier_ + "-sic").c_str(),
+                         wide_from_utf8(identifier_ + "-siw").c_str());
   }
   std::vector<nlohmann::json> records() const {
     std::vector<nlohmann::json> parsed;
@@ -168,21 +163,22 @@ TEST_F(WindowsHandover, LaterLaunchesHandOverThroughTheMessageWindowAndExitWithZ
 
   const auto received = records();
   ASSERT_EQ(received.size(), 3u);
-  EXPECT_EQ(received[0]["cwd"], narrow((folder_ / "work").wstring()));
+  EXPECT_EQ(received[0]["cwd"], utf8_from_wide((folder_ / "work").wstring()));
   EXPECT_EQ(received[0]["args"],
-            nlohmann::json::array({narrow(host_.wstring()), "in.pellary.dealer://auth?code=abc", "",
-                                   "a" + FFFD + "b"}));
+            nlohmann::json::array({utf8_from_wide(host_.wstring()),
+                                   "in.pellary.dealer://auth?code=abc", "", "a" + FFFD + "b"}));
   EXPECT_EQ(received[0]["main_thread"], true);
   EXPECT_EQ(received[1]["cwd"], "C:\\old");
   EXPECT_EQ(received[1]["args"], nlohmann::json::array({"p.exe", "x", ""}));
-  EXPECT_EQ(received[2]["args"], nlohmann::json::array({narrow(host_.wstring()), "--quit"}));
+  EXPECT_EQ(received[2]["args"],
+            nlohmann::json::array({utf8_from_wide(host_.wstring()), "--quit"}));
   // Only the running instance got past "single-instance" to the next facility's set-up.
   EXPECT_EQ(read_lines(folder_ / "trace").size(), 1u);
 }
 
 TEST_F(WindowsHandover, LaterLaunchGivesUpWithZeroWhenTheMutexHasNoWindow) {
   // This test holds the mutex as an instance that never gets to create its window.
-  OwnedHandle mutex(::CreateMutexW(nullptr, TRUE, wide(identifier_ + "-sim").c_str()));
+  OwnedHandle mutex(::CreateMutexW(nullptr, TRUE, wide_from_utf8(identifier_ + "-sim").c_str()));
   ASSERT_TRUE(mutex);
   EXPECT_EQ(exit_code(start({L"in.pellary.dealer://lost"})), 0);
   EXPECT_FALSE(std::filesystem::exists(folder_ / "ready"));

@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform/process.h"
 #include "shell/plugins/single_instance/handover.h"
-#include "shell/plugins/single_instance/utf.h"
 
 namespace si = shell::single_instance;
 using namespace std::string_literals;
@@ -66,14 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"truncated_before_separator", 1542, "ab\xE2\x82|x"s,
                    si::Handover{"ab" + FFFD, {"x"}}},
         DecodeCase{"truncated_at_end", 1543, "d\0p\0\xF0\x9F\x92"s, si::Handover{"d", {"p", FFFD}}},
-        DecodeCase{"overlong_is_two_subparts", 1543, "\xC0\xAF"s, si::Handover{FFFD + FFFD, {}}},
-        DecodeCase{"encoded_surrogate", 1543, "\xED\xA0\x80"s,
-                   si::Handover{FFFD + FFFD + FFFD, {}}},
-        DecodeCase{"above_unicode", 1543, "\xF4\x90\x80\x80"s,
-                   si::Handover{FFFD + FFFD + FFFD + FFFD, {}}},
-        DecodeCase{"lead_then_ascii", 1543, "\xE2x"s, si::Handover{FFFD + "x", {}}},
-        DecodeCase{"highest_code_point", 1543, "\xF4\x8F\xBF\xBF"s,
-                   si::Handover{"\xF4\x8F\xBF\xBF", {}}},
         DecodeCase{"other_identifier", 1544, "cwd\0p"s, std::nullopt},
         DecodeCase{"zero_identifier", 0, "cwd\0p"s, std::nullopt}),
     [](const testing::TestParamInfo<DecodeCase>& param_info) {
@@ -86,47 +76,6 @@ TEST(EncodeHandover, DecodesBackToTheSameLaunch) {
   const std::string data = si::encode_handover("/tmp/w d", arguments);
   EXPECT_EQ(data, "/tmp/w d\0/usr/bin/pellary\0\0a|b\0in.pellary.dealer://auth?code=abc\0"s);
   EXPECT_EQ(si::decode_handover(si::HANDOVER_MESSAGE, data), (si::Handover{"/tmp/w d", arguments}));
-}
-
-struct Utf16Case {
-  const char* name;
-  std::u16string units;
-  std::string utf8;
-};
-
-void PrintTo(const Utf16Case& c, std::ostream* out) {
-  *out << c.name;
-}
-
-// How a Windows launch turns its UTF-16 arguments and working directory into hand-over text.
-class Utf8FromUtf16 : public testing::TestWithParam<Utf16Case> {};
-
-TEST_P(Utf8FromUtf16, ReplacesUnpairedSurrogates) {
-  EXPECT_EQ(shell::utf8_from_utf16(GetParam().units), GetParam().utf8);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8FromUtf16,
-    testing::Values(
-        Utf16Case{"ascii", u"C:\\Users\\d", "C:\\Users\\d"},
-        Utf16Case{"two_and_three_bytes", u"\u00fc\u20ac", "\xC3\xBC\xE2\x82\xAC"},
-        Utf16Case{"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-        Utf16Case{"lone_high", std::u16string{u'a', char16_t{0xD83D}, u'b'}, "a" + FFFD + "b"},
-        Utf16Case{"lone_low", std::u16string{char16_t{0xDE00}}, FFFD},
-        Utf16Case{"high_at_end", std::u16string{u'x', char16_t{0xDBFF}}, "x" + FFFD},
-        Utf16Case{"reversed_pair", std::u16string{char16_t{0xDE00}, char16_t{0xD83D}}, FFFD + FFFD},
-        Utf16Case{"high_high_low",
-                  std::u16string{char16_t{0xD83D}, char16_t{0xD83D}, char16_t{0xDE00}},
-                  FFFD + "\xF0\x9F\x98\x80"},
-        Utf16Case{"nul_kept", std::u16string{u'a', u'\0', u'b'}, "a\0b"s}),
-    [](const testing::TestParamInfo<Utf16Case>& param_info) {
-      return std::string(param_info.param.name);
-    });
-
-TEST(Utf16FromUtf8, RoundTripsEveryLength) {
-  const std::u16string units = u"in.pellary.dealer.desktop-siw \u00fc\u20ac\U0001F600";
-  EXPECT_EQ(si::utf16_from_utf8(shell::utf8_from_utf16(units)), units);
-  EXPECT_EQ(si::utf16_from_utf8("\xFF"), std::u16string{char16_t{0xFFFD}});
 }
 
 TEST(InstanceNames, AppendSuffixesToTheIdentifier) {

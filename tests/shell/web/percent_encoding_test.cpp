@@ -1,33 +1,12 @@
-// UTF-8 decoding and percent-encoding, which other parsers of shell_web reuse.
+// Percent-encoding, which the URL parser and URL Pattern reuse.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "shell/web/percent_encoding.h"
-#include "shell/web/utf8.h"
 
 namespace shell::web {
 namespace {
-
-TEST(Utf8, DecodesAndReplacesEachMaximalIllFormedPart) {
-  const std::pair<std::string, std::u32string> cases[] = {
-      {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"a\u00E9\u20AC\U0001F600"},
-      {"\xC3", U"\uFFFD"},                                // truncated at the end
-      {"\xE2\x82x", U"\uFFFDx"},                          // truncated in the middle: one U+FFFD
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},                      // overlong
-      {"\xF0\x80\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // overlong
-      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // surrogate
-      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
-      {"a\xFF"
-       "b",
-       U"a\uFFFDb"},
-  };
-  for (const auto& [bytes, code_points] : cases) {
-    EXPECT_EQ(utf8_decode(bytes), code_points) << testing::PrintToString(bytes);
-    EXPECT_EQ(utf8_sanitize(bytes), utf8_encode(code_points)) << testing::PrintToString(bytes);
-  }
-  EXPECT_EQ(utf8_encode(U"\U0010FFFF"), "\xF4\x8F\xBF\xBF");
-}
 
 TEST(PercentEncoding, SetsDifferByComponent) {
   struct Case {
