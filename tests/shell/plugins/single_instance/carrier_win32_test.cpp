@@ -15,7 +15,6 @@
 #include "shell/backend/win32/win32_handle.h"
 #include "shell/web/utf.h"
 
-namespace si = shell::single_instance;
 using shell::win32::OwnedHandle;
 
 namespace {
