@@ -3,7 +3,7 @@
 
 #include "config/app_context.h"
 #include "shell/acl/capability_registry.h"
-#include "shell/bridge/page_kind_cache.h"
+#include "shell/bridge/committed_page.h"
 
 namespace {
 
@@ -51,13 +51,14 @@ void classify_page(benchmark::State& state) {
 }
 BENCHMARK(classify_page);
 
-// What the command bridge pays instead while the web view stays on one page: the remembered kind.
+// What the command bridge pays instead while the web view stays on one page: the committed page's
+// kind, after comparing the sender that WebView2 names with each message to its address.
 void classify_page_remembered(benchmark::State& state) {
   const auto registry = make_registry(false);
-  shell::PageKindCache cache;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        cache.classify(*registry, "main", "https://dealer.pellary.in/orders?id=7#top"));
+  const auto committed = shell::commit_page(
+      *registry, *shell::web::Url::parse("https://dealer.pellary.in/orders?id=7#top"));
+  const std::string source = committed->address;
+  for (auto _ : state) benchmark::DoNotOptimize(shell::sender_page(*registry, committed, source));
 }
 BENCHMARK(classify_page_remembered);
 

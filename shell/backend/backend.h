@@ -47,7 +47,9 @@ struct Monitor {
 
 struct WindowEvent {
   // DocumentStarted: the web view committed a new top-level document (not a same-document
-  // navigation); whatever belonged to the last document ended with it.
+  // navigation); whatever belonged to the last document ended with it. AddressChanged: the
+  // top-level document stayed and its address changed (history or fragment navigation). A
+  // backend reports each committed top-level address once, with one of the two.
   enum class Kind {
     Resized,
     Moved,
@@ -55,20 +57,24 @@ struct WindowEvent {
     Destroyed,
     Focused,
     Unfocused,
-    DocumentStarted
+    DocumentStarted,
+    AddressChanged
   };
   Kind kind;
-  PhysicalSize size;          // Resized
-  PhysicalPosition position;  // Moved
+  PhysicalSize size = {};          // Resized
+  PhysicalPosition position = {};  // Moved
+  // DocumentStarted, AddressChanged: the committed address; empty when the web view's address
+  // is not a URL, and the page is then nobody's.
+  std::optional<web::Url> address = {};
 };
 
-// One message that the page posted to the native side, and where it came from. The page address
-// is the calling web view's top-level address as the backend knows it, never anything the page
-// sent; it is empty when the backend cannot tell.
+// One message that the page posted to the native side. The source is the sending document's
+// address when the web view names one with each message (never anything the page wrote); empty
+// when it names none, and the window's committed page is the sender.
 struct PageMessage {
   std::string window_label;
   std::string webview_label;
-  std::string page_address;
+  std::string source;
   std::string body;  // the text the shell's own page script posted
 };
 
@@ -85,7 +91,7 @@ struct WindowCallbacks {
 // Everything a backend needs to build a window with its web view.
 struct WebviewWindowSpec {
   std::string label;
-  std::string address;  // serialized URL loaded as an external address
+  web::Url address;  // loaded as an external address
   std::string title;
   LogicalSize inner_size{800, 600};
   std::optional<LogicalSize> min_inner_size;
@@ -97,11 +103,11 @@ struct WebviewWindowSpec {
   // Asked before each top-level navigation (redirects included); false cancels. Empty: allow.
   // Navigations inside frames are never asked.
   std::function<bool(const web::Url&)> on_navigation;
-  // Serialized origins (scheme://host[:port]) whose top-level documents the web view may start
-  // loading before `on_navigation` has answered. A backend that cannot ask before a request is
-  // sent (WebKitGTK asks for frames too) blocks top-level documents of every other web origin and
-  // asks `on_navigation` about the blocked address instead.
-  std::vector<std::string> trusted_origins;
+  // Origins whose top-level documents the web view may start loading before `on_navigation` has
+  // answered. A backend that cannot ask before a request is sent (WebKitGTK asks for frames too)
+  // blocks top-level documents of every other web origin and asks `on_navigation` about the
+  // blocked address instead.
+  std::vector<web::Origin> trusted_origins;
   std::optional<IconImage> icon;
 };
 

@@ -9,6 +9,7 @@
 
 #include "shell/acl/capability_registry.h"
 #include "shell/bridge/command_name.h"
+#include "shell/bridge/committed_page.h"
 #include "shell/bridge/invoke_key.h"
 #include "shell/bridge/message_outline.h"
 #include "shell/runtime/app_state.h"
@@ -32,8 +33,20 @@ std::string reply_text(const nlohmann::json& id, const CommandResult& result) {
   return reply.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-void report_dropped_call(AppState& state, const PageMessage& message, std::string_view problem) {
-  if (auto line = state.dropped_calls.count(message.page_address, message.window_label, problem)) {
+// The committed page of the message's window, or none when the window is gone.
+std::shared_ptr<const CommittedPage> committed_page(const AppHandle& app,
+                                                    const PageMessage& message) {
+  const Window* window = app.window(message.window_label);
+  return window != nullptr ? window->page() : nullptr;
+}
+
+void report_dropped_call(const AppHandle& app, const PageMessage& message,
+                         std::string_view problem) {
+  std::string address = message.source;
+  if (address.empty()) {
+    if (auto page = committed_page(app, message)) address = page->address;
+  }
+  if (auto line = app.state().dropped_calls.count(address, message.window_label, problem)) {
     std::fputs(line->c_str(), stderr);
     std::fflush(stderr);
   }
@@ -64,14 +77,14 @@ std::expected<nlohmann::json, std::string> parse_admitted(std::string_view text,
 
 CommandResult dispatch(const AppHandle& app, const CommandName& name, std::string_view full_name,
                        const nlohmann::json& args, const PageMessage& message,
-                       const MatchingGrants* grants) {
+                       const CommittedPage& page, const MatchingGrants* grants) {
   if (!name.is_facility_command)
     return std::unexpected("Command " + std::string(full_name) + " not found");
   Facility* facility = app.facility(name.facility);
   if (facility == nullptr)
     return std::unexpected("plugin " + std::string(name.facility) + " not found");
-  Invocation call{std::string(name.command), args,  message.window_label, message.webview_label,
-                  message.page_address,      grants};
+  Invocation call{std::string(name.command), args,         message.window_label,
+                  message.webview_label,     page.address, grants};
   try {
     std::optional<CommandResult> result = facility->invoke(app, call);
     if (!result) return std::unexpected("Command " + std::string(name.command) + " not found");
@@ -97,11 +110,11 @@ void handle_page_message(const AppHandle& app, PageMessage message, PageReply re
   // The key is looked at before anything is parsed: a dropped call costs one pass over its text.
   const MessageOutline outline = outline_page_message(message.body);
   if (!outline.key) {
-    report_dropped_call(state, message, "missing");
+    report_dropped_call(app, message, "missing");
     return;
   }
   if (!invoke_keys_equal(state.invoke_key, *outline.key)) {
-    report_dropped_call(state, message, "wrong");
+    report_dropped_call(app, message, "wrong");
     return;
   }
   const nlohmann::json id = reply_id(outline);
@@ -111,9 +124,9 @@ void handle_page_message(const AppHandle& app, PageMessage message, PageReply re
     return;
   }
   nlohmann::json& body = *parsed;
-  const std::shared_ptr<const PageKind> page_kind =
-      state.page_kinds.classify(registry, message.webview_label, message.page_address);
-  const PageKind& page = *page_kind;
+  const std::shared_ptr<const CommittedPage> sender =
+      sender_page(registry, committed_page(app, message), message.source);
+  const PageKind& page = sender->kind;
   auto command = body.find("cmd");
   if (command == body.end() || !command->is_string()) {
     reply(reply_text(id, std::unexpected("the command name is missing")));
@@ -139,7 +152,8 @@ void handle_page_message(const AppHandle& app, PageMessage message, PageReply re
     reply(reply_text(id, std::unexpected("the arguments of " + full_name + " are not an object")));
     return;
   }
-  CommandResult result = dispatch(app, name, full_name, args, message, grants ? &*grants : nullptr);
+  CommandResult result =
+      dispatch(app, name, full_name, args, message, *sender, grants ? &*grants : nullptr);
   reply(reply_text(id, result));
 }
 

@@ -47,10 +47,14 @@ namespace {
 
 void create_configured_windows(const AppHandle& app) {
   for (const WindowConfig& config : app.context().config.windows) {
+    auto address = web::Url::parse(config.address);
+    if (!address)
+      fail_fast("Failed to setup app: the address of window `" + config.label +
+                "` is not a URL: " + address.error().text());
     WebviewWindowSpec spec;
     spec.label = config.label;
     spec.title = config.title;
-    spec.address = config.address;
+    spec.address = std::move(*address);
     if (auto created = app.create_window(std::move(spec)); !created)
       fail_fast("Failed to setup app: " + created.error().display());
   }

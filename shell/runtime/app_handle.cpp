@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/bridge/command_bridge.h"
+#include "shell/bridge/committed_page.h"
 #include "shell/runtime/app_state.h"
 #include "shell/runtime/events.h"
 
@@ -77,6 +78,9 @@ void on_window_event(const std::shared_ptr<AppState>& state, const std::string& 
   if (window == nullptr) return;  // already gone, or still being built
   // Listeners belong to the document that registered them and end with it.
   if (event.kind == WindowEvent::Kind::DocumentStarted) state->events.forget_window(label);
+  if (event.kind == WindowEvent::Kind::DocumentStarted ||
+      event.kind == WindowEvent::Kind::AddressChanged)
+    window->set_page(commit_page(*state->registry, event.address));
   for (Facility* facility : facilities_snapshot(*state))
     facility->on_window_event(app, *window, event);
   if (event.kind != WindowEvent::Kind::CloseRequested && event.kind != WindowEvent::Kind::Destroyed)
@@ -127,9 +131,11 @@ std::expected<Window*, Error> AppHandle::create_window(WebviewWindowSpec spec) c
     if (auto locked = weak.lock())
       handle_page_message(AppHandle(locked), std::move(message), std::move(reply));
   };
+  // The page to come, until the web view reports the one it committed.
+  auto page = commit_page(*state.registry, spec.address);
   auto native = state.backend->create_window(std::move(spec), std::move(callbacks));
   if (!native) return std::unexpected(native.error());
-  state.windows.push_back(std::make_unique<Window>(label, std::move(*native)));
+  state.windows.push_back(std::make_unique<Window>(label, std::move(*native), std::move(page)));
   Window* created = state.windows.back().get();
   for (Facility* facility : facilities_snapshot(state))
     facility->on_window_created(*this, *created);
@@ -141,10 +147,10 @@ namespace {
 // Whether the document that the window shows now may hear page events: the check that its own
 // `listen` call would meet. Events go to a window, and its document may have changed since a
 // listener was registered there.
-bool may_listen(AppState& state, Window& window) {
-  auto page =
-      state.page_kinds.classify(*state.registry, window.label(), window.native().current_address());
-  return state.registry->resolve(kListenCommand, window.label(), window.label(), *page).has_value();
+bool may_listen(AppState& state, const Window& window) {
+  return state.registry
+      ->resolve(kListenCommand, window.label(), window.label(), window.page()->kind)
+      .has_value();
 }
 
 }  // namespace

@@ -20,18 +20,24 @@ class CapabilityRegistry;
 class Facility;
 class PageEvents;
 struct AppState;
+struct CommittedPage;
 
-// A window of the application: its label and its native window with the web view.
+// A window of the application: its label, its native window with the web view, and the page
+// that the web view has committed.
 class Window {
  public:
-  Window(std::string label, std::unique_ptr<BackendWindow> native);
+  Window(std::string label, std::unique_ptr<BackendWindow> native,
+         std::shared_ptr<const CommittedPage> page);
   const std::string& label() const { return label_; }
   BackendWindow& native() { return *native_; }
   const BackendWindow& native() const { return *native_; }
+  const std::shared_ptr<const CommittedPage>& page() const { return page_; }
+  void set_page(std::shared_ptr<const CommittedPage> page) { page_ = std::move(page); }
 
  private:
   std::string label_;
   std::unique_ptr<BackendWindow> native_;
+  std::shared_ptr<const CommittedPage> page_;
 };
 
 class AppHandle {

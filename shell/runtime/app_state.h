@@ -10,7 +10,6 @@
 #include "shell/acl/capability_registry.h"
 #include "shell/backend/backend.h"
 #include "shell/bridge/dropped_calls.h"
-#include "shell/bridge/page_kind_cache.h"
 #include "shell/runtime/app_handle.h"
 #include "shell/runtime/context.h"
 #include "shell/runtime/events.h"
@@ -27,7 +26,6 @@ struct AppState {
   std::unique_ptr<Backend> backend;
   AppContext context;
   std::unique_ptr<CapabilityRegistry> registry;
-  PageKindCache page_kinds;  // of the pages that post commands, by web view
 
   // Core facilities, the internal channel facility, then the program's, in set-up order.
   // Recursive: a facility's set-up may look up other facilities while the store is locked.

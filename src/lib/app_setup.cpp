@@ -17,7 +17,7 @@ shell::WebviewWindowSpec main_window_spec(const shell::AppHandle& app,
                                           const shell::web::Url& address, std::string page_script) {
   shell::WebviewWindowSpec spec;
   spec.label = config::MAIN_WINDOW_LABEL;
-  spec.address = address.href();
+  spec.address = address;
   spec.title = "Pellary";
   spec.inner_size = {1366, 820};
   spec.min_inner_size = shell::LogicalSize{960, 600};
@@ -29,7 +29,7 @@ shell::WebviewWindowSpec main_window_spec(const shell::AppHandle& app,
   };
   // The application's own pages may start loading before the guard has been asked.
   if (shell::web::Origin origin = address.origin(); !origin.opaque) {
-    spec.trusted_origins = {origin.serialize()};
+    spec.trusted_origins = {std::move(origin)};
   }
   return spec;
 }

@@ -51,7 +51,7 @@ Running start(bool with_deep_link, bool with_window) {
   if (with_window) {
     shell::WebviewWindowSpec spec;
     spec.label = "main";
-    spec.address = "https://dealer.example.com/";
+    spec.address = *shell::web::Url::parse("https://dealer.example.com/");
     if (!app->handle().create_window(std::move(spec))) throw std::runtime_error("no window");
     app->handle().page_events().listen("main", std::string(shell::deep_link::kNewUrlEvent));
     backend->window("main")->state.minimized = true;

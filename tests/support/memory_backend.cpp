@@ -10,7 +10,7 @@ MemoryWindow::MemoryWindow(MemoryBackend& backend, WebviewWindowSpec spec,
                            WindowCallbacks callbacks)
     : backend_(backend), spec_(std::move(spec)), callbacks_(std::move(callbacks)) {
   state.title = spec_.title;
-  state.address = spec_.address;
+  state.address = spec_.address.href();
   state.maximized = spec_.maximized;
   state.visible = spec_.visible;
   state.inner_size = {static_cast<std::uint32_t>(spec_.inner_size.width),
@@ -26,11 +26,9 @@ void MemoryWindow::fire(const WindowEvent& event) {
   if (callbacks_.on_event) callbacks_.on_event(event);
 }
 
-std::optional<std::string> MemoryWindow::post_page_message(
-    std::string body, std::optional<std::string> page_address) {
+std::optional<std::string> MemoryWindow::post_page_message(std::string body, std::string source) {
   auto reply = std::make_shared<std::optional<std::string>>();
-  PageMessage message{spec_.label, spec_.label, page_address.value_or(state.address),
-                      std::move(body)};
+  PageMessage message{spec_.label, spec_.label, std::move(source), std::move(body)};
   if (callbacks_.on_page_message)
     callbacks_.on_page_message(std::move(message),
                                [reply](std::string text) { *reply = std::move(text); });
@@ -43,8 +41,17 @@ bool MemoryWindow::navigate(const std::string& address) {
     if (!url || !spec_.on_navigation(*url)) return false;
   }
   state.address = address;
-  fire({WindowEvent::Kind::DocumentStarted, {}, {}});
+  WindowEvent started{WindowEvent::Kind::DocumentStarted};
+  if (auto url = web::Url::parse(address)) started.address = std::move(*url);
+  fire(started);
   return true;
+}
+
+void MemoryWindow::change_address(const std::string& address) {
+  state.address = address;
+  WindowEvent changed{WindowEvent::Kind::AddressChanged};
+  if (auto url = web::Url::parse(address)) changed.address = std::move(*url);
+  fire(changed);
 }
 
 std::expected<void, Error> MemoryWindow::record(const std::string& operation) {

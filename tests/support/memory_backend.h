@@ -60,12 +60,13 @@ class MemoryWindow : public BackendWindow {
   // Drivers for tests: what the platform would report.
   void fire(const WindowEvent& event);
   void request_close() { fire({WindowEvent::Kind::CloseRequested, {}, {}}); }
-  // Posts `body` as the page at `page_address` (default: the window's address) and returns the
-  // reply, when one was sent before this returns.
-  std::optional<std::string> post_page_message(std::string body,
-                                               std::optional<std::string> page_address = {});
+  // Posts `body` as the committed page, or as a sender the web view names by `source` (as
+  // WebView2 does), and returns the reply, when one was sent before this returns.
+  std::optional<std::string> post_page_message(std::string body, std::string source = {});
   // Asks the navigation handler; on true the window shows `address` in a new document.
   bool navigate(const std::string& address);
+  // The document stays and its address changes (a history navigation); nothing is asked.
+  void change_address(const std::string& address);
 
   std::expected<std::string, Error> title() const override;
   std::expected<PhysicalSize, Error> inner_size() const override;

@@ -65,7 +65,7 @@ class Shell : public ::testing::Test {
   testing::MemoryWindow& open(std::string label, std::string address = std::string(kFrontend)) {
     WebviewWindowSpec spec;
     spec.label = std::move(label);
-    spec.address = std::move(address);
+    spec.address = *web::Url::parse(address);
     auto created = handle().create_window(std::move(spec));
     EXPECT_TRUE(created.has_value());
     return *backend->window((*created)->label());
@@ -77,11 +77,12 @@ class Shell : public ::testing::Test {
         .dump();
   }
 
-  // The parsed reply, or nothing when the shell sent none.
+  // The parsed reply, or nothing when the shell sent none. `source`: the sender's address as the
+  // web view names it; none, and the window's committed page is the sender.
   std::optional<nlohmann::json> call(testing::MemoryWindow& window, std::string_view command,
                                      nlohmann::json args = nlohmann::json::object(),
-                                     std::optional<std::string> page = {}) {
-    auto reply = window.post_page_message(body(command, std::move(args)), std::move(page));
+                                     std::string source = {}) {
+    auto reply = window.post_page_message(body(command, std::move(args)), std::move(source));
     if (!reply) return std::nullopt;
     return nlohmann::json::parse(*reply);
   }

@@ -19,18 +19,17 @@ const NavigationStart* RecentNavigationStarts::find(std::string_view address) co
   return nullptr;
 }
 
-bool on_own_origin(std::string_view address, const std::vector<std::string>& own_origins) {
-  auto url = web::Url::parse(address);
-  if (!url) return false;
-  const web::Origin origin = url->origin();
+bool is_own_origin(const web::Origin& origin, const std::vector<web::Origin>& own_origins) {
   if (origin.opaque) return false;
-  return std::ranges::any_of(own_origins, [&](const std::string& own) {
-    auto own_url = web::Url::parse(own);
-    return own_url && !own_url->origin().opaque && own_url->origin() == origin;
-  });
+  return std::ranges::any_of(own_origins, [&](const web::Origin& own) { return own == origin; });
 }
 
-Initiator initiator_of(const NavigationStart* start, const std::vector<std::string>& own_origins) {
+bool on_own_origin(std::string_view address, const std::vector<web::Origin>& own_origins) {
+  auto url = web::Url::parse(address);
+  return url && is_own_origin(url->origin(), own_origins);
+}
+
+Initiator initiator_of(const NavigationStart* start, const std::vector<web::Origin>& own_origins) {
   if (!start) return Initiator::Unknown;
   if (start->user_gesture) return Initiator::UserGesture;
   if (start->referrer.empty()) return Initiator::Unknown;

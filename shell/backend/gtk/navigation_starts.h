@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/web/url.h"
+
 namespace shell::gtk {
 
 struct NavigationStart {
@@ -38,10 +40,13 @@ enum class Initiator {
   Unknown,      // no gesture and no Referer (or the start is no longer known)
 };
 
-// `own_origins` are serialized origins ("http://host:port"); anything else in it never matches.
-Initiator initiator_of(const NavigationStart* start, const std::vector<std::string>& own_origins);
+// An opaque origin in `own_origins` never matches.
+Initiator initiator_of(const NavigationStart* start, const std::vector<web::Origin>& own_origins);
+
+// Whether the origin is one of `own_origins`; an opaque origin is nobody's own.
+bool is_own_origin(const web::Origin& origin, const std::vector<web::Origin>& own_origins);
 
 // Whether the address's origin is one of `own_origins`; a blob: address has its creator's origin.
-bool on_own_origin(std::string_view address, const std::vector<std::string>& own_origins);
+bool on_own_origin(std::string_view address, const std::vector<web::Origin>& own_origins);
 
 }  // namespace shell::gtk

@@ -5,6 +5,7 @@
 
 #include "shell/backend/gtk/main_loop.h"
 #include "shell/runtime/page_bridge.h"
+#include "shell/web/url.h"
 
 namespace shell::gtk {
 
@@ -86,10 +87,9 @@ double string_length(JSCValue* value) {
   return length && jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : 0;
 }
 
-// Hands a kept call to the shell. The page's address is the web view's, never the page's word.
+// Hands a kept call to the shell. WebKit names no sender: the committed page is the sender.
 void pass_to_shell(const std::shared_ptr<WindowState>& state, std::uint64_t id, std::string body) {
   PageMessage message{state->spec.label, state->spec.label, {}, std::move(body)};
-  if (const char* uri = webkit_web_view_get_uri(state->web_view.get())) message.page_address = uri;
   auto callbacks = state->callbacks;  // the callback may destroy the window and this state
   if (callbacks->on_page_message)
     callbacks->on_page_message(std::move(message), ReplyToPage(state, id));
@@ -137,10 +137,36 @@ gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer da
   return TRUE;
 }
 
-// The page channel talks to one document at a time: the shell hears when it is replaced.
+// Tells the shell the web view's address when it is news, as the kind of change given.
+void report_address(WindowState& state, WindowEvent::Kind kind) {
+  const char* uri = webkit_web_view_get_uri(state.web_view.get());
+  const std::string text = uri ? uri : "";
+  if (kind == WindowEvent::Kind::AddressChanged && text == state.committed_text) return;
+  state.committed_text = text;
+  state.committed_address.reset();
+  if (auto url = web::Url::parse(text)) state.committed_address = std::move(*url);
+  WindowEvent event{kind};
+  event.address = state.committed_address;
+  auto keep = state.shared_from_this();  // the report may destroy the window
+  keep->report(event);
+}
+
+// The page channel talks to one document at a time: the shell hears when it is replaced. While a
+// load is on its way the web view's address is the one asked for, not the shown document's.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* state = static_cast<WindowState*>(data);
+  if (event == WEBKIT_LOAD_STARTED) state->load_provisional = true;
+  if (event == WEBKIT_LOAD_FINISHED) state->load_provisional = false;
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  static_cast<WindowState*>(data)->report({WindowEvent::Kind::DocumentStarted, {}, {}});
+  state->load_provisional = false;
+  report_address(*state, WindowEvent::Kind::DocumentStarted);
+}
+
+// A history or fragment navigation changes the address of the document that stays.
+void on_uri_changed(GObject*, GParamSpec*, gpointer data) {
+  auto* state = static_cast<WindowState*>(data);
+  if (state->load_provisional) return;
+  report_address(*state, WindowEvent::Kind::AddressChanged);
 }
 
 }  // namespace
@@ -151,6 +177,7 @@ void connect_page_channel(WindowState& state) {
   const std::string signal = "script-message-with-reply-received::" + handler_name();
   g_signal_connect(state.content_manager.get(), signal.c_str(), G_CALLBACK(on_message), &state);
   g_signal_connect(state.web_view.get(), "load-changed", G_CALLBACK(on_load_changed), &state);
+  g_signal_connect(state.web_view.get(), "notify::uri", G_CALLBACK(on_uri_changed), &state);
   g_signal_connect(state.web_view.get(), "user-message-received", G_CALLBACK(on_user_message),
                    &state);
 }
@@ -159,6 +186,8 @@ void disconnect_page_channel(WindowState& state) {
   if (state.web_view) {
     g_signal_handlers_disconnect_by_func(state.web_view.get(),
                                          reinterpret_cast<gpointer>(on_load_changed), &state);
+    g_signal_handlers_disconnect_by_func(state.web_view.get(),
+                                         reinterpret_cast<gpointer>(on_uri_changed), &state);
     g_signal_handlers_disconnect_by_func(state.web_view.get(),
                                          reinterpret_cast<gpointer>(on_user_message), &state);
   }

@@ -26,7 +26,7 @@ bool is_internal_scheme(const std::string& scheme) {
 }
 
 bool is_trusted(const WindowState& state, const web::Url& url) {
-  return on_own_origin(url.href(), state.spec.trusted_origins);
+  return is_own_origin(url.origin(), state.spec.trusted_origins);
 }
 
 bool ask_handler(WindowState& state, const std::string& address) {
@@ -38,12 +38,9 @@ bool ask_handler(WindowState& state, const std::string& address) {
 
 // The top-level document and the trusted origins: a start whose Referer names one of them came
 // from the window's own document (or a frame of its origin), never from a frame of another origin.
-std::vector<std::string> own_origins(const WindowState& state) {
-  std::vector<std::string> origins = state.spec.trusted_origins;
-  if (const char* shown = webkit_web_view_get_uri(state.web_view.get())) {
-    if (auto url = web::Url::parse(shown); url && !url->origin().opaque)
-      origins.push_back(url->origin().serialize());
-  }
+std::vector<web::Origin> own_origins(const WindowState& state) {
+  std::vector<web::Origin> origins = state.spec.trusted_origins;
+  if (state.committed_address) origins.push_back(state.committed_address->origin());
   return origins;
 }
 
@@ -63,11 +60,18 @@ bool may_ask(WindowState& state, const std::string& address) {
   return false;
 }
 
+// The web view names the address asked for at once, before the load starts: until it commits,
+// that address is not the shown document's.
+void start_load(WindowState& state, const char* address) {
+  state.load_provisional = true;
+  webkit_web_view_load_uri(state.web_view.get(), address);
+}
+
 void load_pending_address(WindowState& state) {
   if (state.address_to_load.empty() || !state.web_view) return;
   std::string address = std::move(state.address_to_load);
   state.address_to_load.clear();
-  webkit_web_view_load_uri(state.web_view.get(), address.c_str());
+  start_load(state, address.c_str());
 }
 
 void reinstall_filter(WindowState& state) {
@@ -85,7 +89,7 @@ void load_exempted(WindowState& state, const std::string& address) {
                                               state.top_frame_filter.get());
     state.exemption_running = true;
   }
-  webkit_web_view_load_uri(state.web_view.get(), address.c_str());
+  start_load(state, address.c_str());
 }
 
 std::string referrer_of(WebKitURIRequest* request) {
@@ -132,8 +136,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 // The load was committed as an empty document and then failed (a redirect into data: or about:):
 // the window goes back to the page it showed.
 void return_to_shown_page(WindowState& state) {
-  if (webkit_web_view_can_go_back(state.web_view.get()))
+  if (webkit_web_view_can_go_back(state.web_view.get())) {
+    state.load_provisional = true;
     webkit_web_view_go_back(state.web_view.get());
+  }
 }
 
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent event, gchar* failing_uri, GError* error,
@@ -297,7 +303,7 @@ void on_filter_loaded(GObject* source, GAsyncResult* result, gpointer data) {
 
 void start_top_frame_guard(WindowState& state, WebKitUserContentFilterStore* store,
                            const std::string& rules) {
-  state.address_to_load = state.spec.address;
+  state.address_to_load = state.spec.address.href();
   if (!state.spec.on_navigation) {
     load_pending_address(state);
     return;
@@ -329,9 +335,9 @@ void recover_crashed_page(WindowState& state) {
   WebKitBackForwardListItem* shown =
       webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
   if (shown) {
-    webkit_web_view_load_uri(view, webkit_back_forward_list_item_get_uri(shown));
+    start_load(state, webkit_back_forward_list_item_get_uri(shown));
   } else if (state.address_to_load.empty()) {
-    webkit_web_view_load_uri(view, state.spec.address.c_str());
+    start_load(state, state.spec.address.href().c_str());
   }
 }
 

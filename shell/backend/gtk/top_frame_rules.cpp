@@ -25,7 +25,7 @@ nlohmann::json top_frame_document_trigger(const std::string& url_filter) {
 
 }  // namespace
 
-std::expected<std::string, Error> top_frame_rules(const std::vector<std::string>& trusted_origins) {
+std::expected<std::string, Error> top_frame_rules(const std::vector<web::Origin>& trusted_origins) {
   nlohmann::json rules = nlohmann::json::array();
   // Every top-level document is blocked, whatever its scheme (resource: and file: would show the
   // system's own files), except the pages the web view makes itself and the trusted origins.
@@ -36,12 +36,11 @@ std::expected<std::string, Error> top_frame_rules(const std::vector<std::string>
     rules.push_back({{"trigger", top_frame_document_trigger(internal)},
                      {"action", {{"type", "ignore-previous-rules"}}}});
   }
-  for (const std::string& origin_text : trusted_origins) {
-    auto url = web::Url::parse(origin_text);
-    if (!url || (url->scheme() != "http" && url->scheme() != "https"))
-      return std::unexpected(Error("not a web origin: \"" + origin_text + "\""));
+  for (const web::Origin& trusted : trusted_origins) {
+    if (trusted.opaque || (trusted.scheme != "http" && trusted.scheme != "https"))
+      return std::unexpected(Error("not a web origin: \"" + trusted.serialize() + "\""));
     // WebKit matches the canonical address, which always has a path after the origin.
-    const std::string origin = url->origin().serialize();
+    const std::string origin = trusted.serialize();
     rules.push_back({{"trigger", top_frame_document_trigger("^" + regex_escape(origin) + "/")},
                      {"action", {{"type", "ignore-previous-rules"}}}});
   }

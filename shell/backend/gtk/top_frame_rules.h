@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "shell/platform/error.h"
+#include "shell/web/url.h"
 
 namespace shell::gtk {
 
-// WebKit content-blocker JSON for the given serialized origins ("https://host[:port]"). An origin
-// that does not parse, or is not a web (http or https) origin, is an error.
-std::expected<std::string, Error> top_frame_rules(const std::vector<std::string>& trusted_origins);
+// WebKit content-blocker JSON for the given origins. An origin that is not a web (http or https)
+// origin is an error.
+std::expected<std::string, Error> top_frame_rules(const std::vector<web::Origin>& trusted_origins);
 
 }  // namespace shell::gtk

@@ -62,6 +62,12 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   bool unclear_start_asked = false;  // this document already had its one start of unknown origin
   bool reloading_after_crash = false;
 
+  // The top-level address last reported to the shell, and whether a load has started that has
+  // not committed yet (its address is not the document's).
+  std::optional<web::Url> committed_address;
+  std::string committed_text;
+  bool load_provisional = false;
+
   // Page messages waiting for the shell's reply.
   std::map<std::uint64_t, PendingReply> pending_replies;
   std::uint64_t next_reply_id = 1;

@@ -186,7 +186,7 @@ std::expected<std::unique_ptr<NativeWindow>, Error> NativeWindow::create(
   if (!register_window_class()) return std::unexpected(last_system_error("RegisterClassExW"));
   auto core = std::make_unique<WindowCore>();
   core->callbacks = std::move(callbacks);
-  core->address = spec.address;
+  core->address = spec.address.href();
   core->min_inner_size = spec.min_inner_size;
 
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;

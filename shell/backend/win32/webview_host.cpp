@@ -139,6 +139,17 @@ HRESULT on_navigation_starting(const Weak& weak, ICoreWebView2NavigationStarting
   return S_OK;
 }
 
+// Tells the shell the address the web view shows now, as the kind of change given.
+void report_address(HostState& state, ICoreWebView2* sender, WindowEvent::Kind kind) {
+  LPWSTR uri = nullptr;
+  WindowEvent event{kind};
+  if (sender != nullptr && SUCCEEDED(sender->get_Source(&uri))) {
+    if (auto url = web::Url::parse(take_text(uri))) event.address = std::move(*url);
+  }
+  auto handler = state.on_event;  // the handler may close the window
+  if (handler) handler(event);
+}
+
 HRESULT on_web_message(const Weak& weak, ICoreWebView2WebMessageReceivedEventArgs* args) {
   auto state = weak.lock();
   if (!state || state->closed || args == nullptr) return S_OK;
@@ -157,7 +168,7 @@ HRESULT on_web_message(const Weak& weak, ICoreWebView2WebMessageReceivedEventArg
   if (message.body.size() > kMaxPageMessageBytes) return S_OK;
   // Where the message came from is what the runtime says, never what the page wrote.
   LPWSTR source = nullptr;
-  if (SUCCEEDED(args->get_Source(&source))) message.page_address = take_text(source);
+  if (SUCCEEDED(args->get_Source(&source))) message.source = take_text(source);
   auto handler = state->on_page_message;  // the handler may close the window
   if (handler && *handler) (*handler)(std::move(message), reply_to_page(*state));
   return S_OK;
@@ -227,23 +238,28 @@ HRESULT add_event_handlers(HostState& state) {
   add(message ? view.add_WebMessageReceived(message.get(), &token) : E_OUTOFMEMORY);
 
   auto content = make_handler<ICoreWebView2ContentLoadingEventHandler>(
-      [weak](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
+      [weak](ICoreWebView2* sender, ICoreWebView2ContentLoadingEventArgs*) -> HRESULT {
         auto locked = weak.lock();
         if (!locked || locked->closed) return S_OK;
         // A new top-level document: whatever belonged to the last one ended with it.
         ++locked->document;
-        auto handler = locked->on_event;  // the handler may close the window
-        if (handler) handler({WindowEvent::Kind::DocumentStarted, {}, {}});
+        report_address(*locked, sender, WindowEvent::Kind::DocumentStarted);
         return S_OK;
       });
   add(content ? view.add_ContentLoading(content.get(), &token) : E_OUTOFMEMORY);
 
   auto source = make_handler<ICoreWebView2SourceChangedEventHandler>(
-      [weak](ICoreWebView2* sender, ICoreWebView2SourceChangedEventArgs*) -> HRESULT {
+      [weak](ICoreWebView2* sender, ICoreWebView2SourceChangedEventArgs* args) -> HRESULT {
         auto locked = weak.lock();
         LPWSTR uri = nullptr;
-        if (locked && sender != nullptr && SUCCEEDED(sender->get_Source(&uri)))
-          locked->current_address = take_text(uri);
+        if (!locked || sender == nullptr || FAILED(sender->get_Source(&uri))) return S_OK;
+        locked->current_address = take_text(uri);
+        // A new document is reported when its content starts loading.
+        BOOL new_document = TRUE;
+        if (locked->closed || args == nullptr || FAILED(args->get_IsNewDocument(&new_document)) ||
+            new_document)
+          return S_OK;
+        report_address(*locked, sender, WindowEvent::Kind::AddressChanged);
         return S_OK;
       });
   add(source ? view.add_SourceChanged(source.get(), &token) : E_OUTOFMEMORY);
@@ -420,7 +436,7 @@ std::expected<std::unique_ptr<WindowContent>, Error> start_webview(HWND window,
   auto state = std::make_shared<HostState>();
   state->window = window;
   state->label = spec.label;
-  state->address = spec.address;
+  state->address = spec.address.href();
   for (const std::string& script : spec.init_scripts)
     state->scripts.push_back(web::wide_from_utf8(top_frame_only(script)));
   state->on_navigation = spec.on_navigation;

@@ -13,7 +13,7 @@ using fixture::Shell;
 
 struct BridgeCase {
   std::string command;
-  std::string page;    // the calling page's address, as the backend reports it
+  std::string page;    // the calling page's address
   std::string window;  // the calling window's label
   nlohmann::json reply;
 };
@@ -37,9 +37,33 @@ TEST_P(BridgeAnswers, ChecksThenDispatches) {
   open("main");
   open("other");
   const BridgeCase& c = GetParam();
-  auto reply = call(*backend->window(c.window), c.command, {}, c.page);
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(*reply, c.reply);
+  testing::MemoryWindow& window = *backend->window(c.window);
+  // Named with the message by the web view, and then as the page the web view committed.
+  auto named = call(window, c.command, {}, c.page);
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(*named, c.reply);
+  ASSERT_TRUE(window.navigate(c.page));
+  auto committed = call(window, c.command);
+  ASSERT_TRUE(committed.has_value());
+  EXPECT_EQ(*committed, c.reply);
+}
+
+// A message that the web view names as sent by another page than the committed one (in flight
+// across a navigation, or from a frame) is judged as that page; the committed page is judged
+// again by its own address after a history navigation.
+TEST_F(Shell, TheSenderThatTheWebViewNamesIsJudgedAsItself) {
+  build(fixture::context_granting({"plugin:app|version"}));
+  testing::MemoryWindow& main = open("main");
+  const auto refused = fails("Command plugin:app|version not allowed by ACL");
+  EXPECT_EQ(call(main, "plugin:app|version", {}, "https://elsewhere.example/"), refused);
+  EXPECT_EQ(call(main, "plugin:app|version"), ok("1.0.0"));
+  ASSERT_TRUE(main.navigate("https://elsewhere.example/"));
+  EXPECT_EQ(call(main, "plugin:app|version"), refused);
+  EXPECT_EQ(call(main, "plugin:app|version", {}, "https://dealer.example/"), ok("1.0.0"));
+  main.change_address("https://test.example:8443/");
+  EXPECT_EQ(call(main, "plugin:app|version"), ok("1.0.0"));
+  main.change_address("https://test.example:8443.evil/");
+  EXPECT_EQ(call(main, "plugin:app|version"), refused);
 }
 
 const std::string kLocal = "https://dealer.example/orders?x=1";

@@ -83,8 +83,8 @@ TEST_F(PageEventsTest, ListenersOfAClosedWindowAreForgotten) {
 }
 
 // The app page listens, then the window moves on: the next document hears nothing, neither by
-// the old registration nor by one of its own, and a page that may not listen is never sent an
-// event even when the backend did not report the change of document.
+// the old registration nor by one of its own, and a document whose address moves (a history
+// navigation) to one that may not listen is sent nothing although its registration stays.
 TEST_F(PageEventsTest, EventsReachOnlyTheDocumentThatListensAndMayListen) {
   testing::MemoryWindow& main = open("main");
   const std::string link = "in.pellary.dealer://auth?code=1";
@@ -102,7 +102,8 @@ TEST_F(PageEventsTest, EventsReachOnlyTheDocumentThatListensAndMayListen) {
 
   ASSERT_TRUE(main.navigate(std::string(fixture::kFrontend)));
   value_of(main, "plugin:event|listen", {{"event", "deep-link://new-url"}});
-  main.state.address = "https://elsewhere.example/";  // a change the backend did not report
+  main.change_address("https://elsewhere.example/");
+  EXPECT_TRUE(handle().page_events().is_listening("main", "deep-link://new-url"));
   ASSERT_TRUE(handle().emit("deep-link://new-url", {link}));
   ASSERT_TRUE(handle().emit_to("main", "deep-link://new-url", {link}));
   EXPECT_EQ(main.evaluated_scripts.size(), 1u);

@@ -12,7 +12,9 @@ using shell::gtk::initiator_of;
 using shell::gtk::NavigationStart;
 using shell::gtk::RecentNavigationStarts;
 
-const std::vector<std::string> kOwn = {"http://localhost:8080", "not an origin"};
+// An opaque origin among the own ones matches nothing.
+const std::vector<shell::web::Origin> kOwn = {
+    shell::web::Url::parse("http://localhost:8080")->origin(), shell::web::Origin{}};
 
 TEST(NavigationStartsTest, InitiatorFromGestureAndReferrer) {
   struct Case {

@@ -37,8 +37,8 @@ class NavigationTest : public ::testing::Test {
   void open(const std::string& path, std::function<bool(const std::string&)> allow) {
     shell::WebviewWindowSpec spec;
     spec.label = "main";
-    spec.address = app_.url(path);
-    spec.trusted_origins = {app_.origin()};
+    spec.address = *shell::web::Url::parse(app_.url(path));
+    spec.trusted_origins = {shell::web::Url::parse(app_.origin())->origin()};
     spec.on_navigation = [this, allow](const shell::web::Url& url) {
       asked_.push_back(url.href());
       return allow(url.href());

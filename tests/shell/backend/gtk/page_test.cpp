@@ -25,13 +25,22 @@ function report(text) { return window.webkit.messageHandlers.shellIpc.postMessag
 
 struct Recorder {
   std::vector<shell::PageMessage> messages;
-  std::vector<shell::WindowEvent::Kind> events;
+  // The committed addresses the window reported ("new " or "same " and the address), and the
+  // last of them when each message came.
+  std::vector<std::string> addresses;
+  std::vector<std::string> message_pages;
 
   shell::WindowCallbacks callbacks(
       std::function<void(const shell::PageMessage&, shell::PageReply)> on_message = {}) {
-    return {[this](const shell::WindowEvent& event) { events.push_back(event.kind); },
+    return {[this](const shell::WindowEvent& event) {
+              using Kind = shell::WindowEvent::Kind;
+              if (event.kind != Kind::DocumentStarted && event.kind != Kind::AddressChanged) return;
+              addresses.push_back((event.kind == Kind::DocumentStarted ? "new " : "same ") +
+                                  (event.address ? event.address->href() : "<none>"));
+            },
             [this, on_message](shell::PageMessage message, shell::PageReply reply) {
               messages.push_back(message);
+              message_pages.push_back(addresses.empty() ? "" : addresses.back());
               if (on_message) on_message(messages.back(), std::move(reply));
             }};
   }
@@ -45,7 +54,7 @@ struct Recorder {
 shell::WebviewWindowSpec spec_for(const std::string& label, const std::string& address) {
   shell::WebviewWindowSpec spec;
   spec.label = label;
-  spec.address = address;
+  spec.address = *shell::web::Url::parse(address);
   spec.title = "Test window";
   return spec;
 }
@@ -68,7 +77,7 @@ TEST(PageTest, InitScriptsRunInOrderInTheTopFrameOnly) {
   EXPECT_TRUE(recorder.has_body("frame:undefined"));
 }
 
-TEST(PageTest, MessageCarriesTheTopLevelAddressAndTheReplyResolvesThePromise) {
+TEST(PageTest, MessagesComeFromTheCommittedTopLevelPageAndTheReplyResolvesThePromise) {
   LoopbackServer server;
   server.route("/app", backend_test::html(std::string("<script>") + kReportScript +
                                           "report('ping').then(r => report('got:' + r));"
@@ -86,12 +95,43 @@ TEST(PageTest, MessageCarriesTheTopLevelAddressAndTheReplyResolvesThePromise) {
 
   ASSERT_TRUE(pump_until([&] { return recorder.has_body("got:pong"); }));
   ASSERT_TRUE(pump_until([&] { return recorder.has_body("from-frame"); }));
-  for (const auto& message : recorder.messages) {
+  for (std::size_t n = 0; n < recorder.messages.size(); ++n) {
+    const shell::PageMessage& message = recorder.messages[n];
     EXPECT_EQ(message.window_label, "main");
     EXPECT_EQ(message.webview_label, "main");
-    // Also for the frame's message: the address is the top-level document's.
-    EXPECT_EQ(message.page_address, server.url("/app?q=1")) << message.body;
+    // WebKit names no sender; the top-level document was reported before its first message,
+    // and the frame's message counts as the top-level document's too.
+    EXPECT_EQ(message.source, "") << message.body;
+    EXPECT_EQ(recorder.message_pages[n], "new " + server.url("/app?q=1")) << message.body;
   }
+}
+
+// Each committed top-level address is reported once: a new document as such, a history or
+// fragment navigation as a change of address, and never the address of a load still on its way.
+TEST(PageTest, EachCommittedAddressIsReportedOnce) {
+  LoopbackServer server;
+  server.route("/app", backend_test::html(std::string("<script>") + kReportScript + R"JS(
+    history.pushState({}, '', '/app/next');
+    location.hash = 'part';
+    history.replaceState({}, '', '/app/next#part');
+    report('moved').then(() => { location.href = '/other'; });
+    </script><iframe src='/frame'></iframe>)JS"));
+  server.route("/frame", backend_test::html("<script>history.pushState({}, '', '/f2');</script>"));
+  server.route("/other", backend_test::html(std::string("<script>") + kReportScript +
+                                            "report('other');</script>"));
+  Recorder recorder;
+  auto window = display_backend().create_window(
+      spec_for("main", server.url("/app")),
+      recorder.callbacks([](const shell::PageMessage&, shell::PageReply reply) { reply("ok"); }));
+  ASSERT_TRUE(window) << window.error().debug();
+  ASSERT_TRUE(pump_until([&] { return recorder.has_body("other"); }));
+  EXPECT_EQ(recorder.addresses,
+            (std::vector<std::string>{
+                "new " + server.url("/app"), "same " + server.url("/app/next"),
+                "same " + server.url("/app/next#part"), "new " + server.url("/other")}));
+  EXPECT_EQ(recorder.message_pages,
+            (std::vector<std::string>{"same " + server.url("/app/next#part"),
+                                      "new " + server.url("/other")}));
 }
 
 // Fails the running test on any critical logged without a domain while it lives: WebKit reports
@@ -210,8 +250,9 @@ TEST(PageTest, ModuleChannelServesTheTopLevelDocumentOnly) {
   EXPECT_TRUE(recorder.has_body("top:function"));
   const std::string ping = "ping \xc3\xa9 \xf0\x9f\x98\x80 " + std::string(1, '\0') + " end";
   EXPECT_TRUE(recorder.has_body(ping));
-  for (const auto& message : recorder.messages) {
-    EXPECT_EQ(message.page_address, server.url("/app?q=1")) << message.body;
+  for (std::size_t n = 0; n < recorder.messages.size(); ++n) {
+    const shell::PageMessage& message = recorder.messages[n];
+    EXPECT_EQ(recorder.message_pages[n], "new " + server.url("/app?q=1")) << message.body;
     EXPECT_NE(message.body, "42");
     EXPECT_LE(message.body.size(), shell::kMaxPageMessageBytes);
     if (!message.body.starts_with("outcomes|")) continue;

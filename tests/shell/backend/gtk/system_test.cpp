@@ -115,7 +115,7 @@ TEST(ZoomHotkeysTest, CtrlKeysAndCtrlWheelZoomThePage) {
   shell::WebviewWindowSpec spec;
   spec.label = "main";
   spec.title = "zoom-hotkeys";
-  spec.address = server.url("/");
+  spec.address = *shell::web::Url::parse(server.url("/"));
   spec.zoom_hotkeys = true;
   spec.inner_size = {800, 600};
   auto window =
@@ -151,7 +151,7 @@ TEST(WindowIconTest, DefaultIconIsUsableAndBrokenPixelsAreRefused) {
 
   shell::WebviewWindowSpec spec;
   spec.label = "main";
-  spec.address = "about:blank";
+  spec.address = *shell::web::Url::parse("about:blank");
   spec.icon = *icon;
   EXPECT_TRUE(display_backend().create_window(spec, {}));
   spec.icon->rgba.pop_back();
@@ -163,10 +163,14 @@ TEST(WindowIconTest, DefaultIconIsUsableAndBrokenPixelsAreRefused) {
 TEST(WindowSpecTest, UntrustworthyOriginIsRefused) {
   shell::WebviewWindowSpec spec;
   spec.label = "main";
-  spec.address = "about:blank";
+  spec.address = *shell::web::Url::parse("about:blank");
   spec.on_navigation = [](const shell::web::Url&) { return true; };
-  spec.trusted_origins = {"not an origin"};
-  EXPECT_FALSE(display_backend().create_window(spec, {}));
+  // An opaque origin, and one that is not a web origin.
+  for (const shell::web::Origin& origin :
+       {shell::web::Origin{}, shell::web::Url::parse("ftp://files.example/")->origin()}) {
+    spec.trusted_origins = {origin};
+    EXPECT_FALSE(display_backend().create_window(spec, {})) << origin.serialize();
+  }
 }
 
 }  // namespace
@@ -199,7 +203,7 @@ TEST(WebDataTest, CookiesAndStorageSurviveTheNextStart) {
   auto open = [&](shell::Backend& backend, const std::string& path, std::string& body) {
     shell::WebviewWindowSpec spec;
     spec.label = "main";
-    spec.address = server.url(path);
+    spec.address = *shell::web::Url::parse(server.url(path));
     return backend.create_window(
         spec, {{}, [&](shell::PageMessage message, shell::PageReply) { body = message.body; }});
   };

@@ -20,7 +20,7 @@ class WindowOpsTest : public ::testing::Test {
  protected:
   void open(shell::WebviewWindowSpec spec) {
     spec.label = "main";
-    spec.address = "about:blank";
+    spec.address = *shell::web::Url::parse("about:blank");
     if (spec.title.empty()) spec.title = "ops-" + std::to_string(++serial_);
     title_ = spec.title;
     auto created = display_backend().create_window(

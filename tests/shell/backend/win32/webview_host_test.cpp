@@ -48,7 +48,7 @@ class StandInRuntime : public ::testing::Test {
   static WebviewWindowSpec spec() {
     WebviewWindowSpec spec;
     spec.label = "main";
-    spec.address = "https://dealer.example/";
+    spec.address = *web::Url::parse("https://dealer.example/");
     spec.title = "Pellary";
     spec.init_scripts = {"/* first */", "/* second */"};
     return spec;
@@ -134,7 +134,7 @@ TEST_F(StandInRuntime, AWindowClosedWhileItsPageTalksDropsTheAnswers) {
   std::vector<PageReply> replies;
   WindowCallbacks callbacks;
   callbacks.on_page_message = [&](PageMessage message, PageReply reply) {
-    EXPECT_EQ(message.page_address, "https://dealer.example/");
+    EXPECT_EQ(message.source, "https://dealer.example/");
     replies.push_back(std::move(reply));
     if (replies.size() == 2) {
       // The second message closes the window from inside its own handler, then answers.
@@ -166,11 +166,14 @@ TEST_F(StandInRuntime, AWindowClosedWhileItsPageTalksDropsTheAnswers) {
 }
 
 TEST_F(StandInRuntime, EachNewDocumentIsReportedAndAnOverlongMessageGoesUnread) {
-  int documents = 0;
+  std::size_t documents = 0;
+  std::vector<std::string> addresses;
   std::vector<std::size_t> bodies;
   WindowCallbacks callbacks;
   callbacks.on_event = [&](const WindowEvent& event) {
-    if (event.kind == WindowEvent::Kind::DocumentStarted) ++documents;
+    if (event.kind != WindowEvent::Kind::DocumentStarted) return;
+    ++documents;
+    addresses.push_back(event.address ? event.address->href() : "<none>");
   };
   callbacks.on_page_message = [&](PageMessage message, PageReply) {
     bodies.push_back(message.body.size());
@@ -178,9 +181,11 @@ TEST_F(StandInRuntime, EachNewDocumentIsReportedAndAnOverlongMessageGoesUnread) 
   auto window = create_webview_window(spec(), std::move(callbacks), setup_);
   ASSERT_TRUE(window) << window.error().debug();
   ASSERT_TRUE(pump_until([&] { return find("event.NavigationCompleted") >= 0; }));
-  EXPECT_EQ(documents, 1);
+  EXPECT_EQ(documents, 1u);
   play("navigate\thttps://dealer.example/orders");
   ASSERT_TRUE(pump_until([&] { return documents == 2; }));
+  EXPECT_EQ(addresses,
+            (std::vector<std::string>{"https://dealer.example/", "https://dealer.example/orders"}));
 
   // One byte over the limit, then exactly at it: only the second reaches the shell.
   for (const std::size_t length : {kMaxPageMessageBytes + 1, kMaxPageMessageBytes})

@@ -105,7 +105,7 @@ class WindowState : public ::testing::Test {
   ReportingWindow& open(const std::string& label, bool maximized = true) {
     WebviewWindowSpec spec;
     spec.label = label;
-    spec.address = "https://dealer.example/";
+    spec.address = *web::Url::parse("https://dealer.example/");
     spec.inner_size = {1366, 820};
     spec.maximized = maximized;
     auto created = app->handle().create_window(std::move(spec));
