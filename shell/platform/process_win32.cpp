@@ -2,9 +2,8 @@
 
 #include <shellapi.h>
 
-#include <memory>
-
 #include "shell/platform/process.h"
+#include "shell/platform/win32_handles.h"
 #include "shell/web/utf.h"
 
 namespace shell {
@@ -18,9 +17,9 @@ std::string system_message(DWORD code) {
 
 std::vector<std::string> process_arguments() {
   int count = 0;
-  wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (list == nullptr) return {};
-  std::unique_ptr<wchar_t*, decltype(&LocalFree)> owner(list, &LocalFree);
+  const OwnedLocal<wchar_t*> owner(CommandLineToArgvW(GetCommandLineW(), &count));
+  if (!owner) return {};
+  wchar_t** list = owner.get();
   std::vector<std::string> arguments;
   for (int i = 0; i < count; ++i) arguments.push_back(web::utf8_from_wide(list[i]));
   return arguments;

@@ -7,13 +7,11 @@
 #include <string>
 #include <system_error>
 
+#include "shell/platform/posix_handles.h"
 #include "shell/platform/replace_file.h"
-#include "shell/platform/unique_fd.h"
 
 namespace shell {
 namespace {
-
-using single_instance::UniqueFd;
 
 Error system_error(const std::string& what, int error_number) {
   return Error(what + ": " + std::strerror(error_number));

@@ -6,25 +6,10 @@
 
 #include "shell/core/args.h"
 #include "shell/platform/replace_file.h"
+#include "shell/platform/win32_handles.h"
 
 namespace shell {
 namespace {
-
-// Owner of one file handle.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (*this) ::CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
 
 Error system_error(const std::string& what, DWORD code) {
   return Error(what + ": " + std::system_category().message(static_cast<int>(code)));
@@ -81,8 +66,8 @@ std::expected<void, Error> replace_file(const std::filesystem::path& path,
   temporary += L".tmp-" + std::to_wstring(::GetCurrentProcessId());
   std::expected<void, Error> written;
   {
-    FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
       return std::unexpected(
           system_error("cannot create " + utf8_from_path(temporary), ::GetLastError()));

@@ -3,13 +3,14 @@
 #include <string>
 #include <utility>
 
+#include "shell/platform/win32_handles.h"
 #include "src/lib/stack_thread.h"
 
 namespace app {
 
 struct StackThread::Native {
   std::function<void()> body;
-  HANDLE thread = nullptr;
+  shell::OwnedHandle thread;
 };
 
 namespace {
@@ -30,10 +31,11 @@ const char* error_kind(DWORD code) {
 }
 
 shell::Error system_error(DWORD code) {
-  wchar_t* text = nullptr;
+  shell::OwnedLocal<wchar_t> owned_text;
   DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(owned_text.put()), 0, nullptr);
+  const wchar_t* text = owned_text.get();
   std::string message;
   if (length > 0 && text != nullptr) {
     int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr,
@@ -45,7 +47,6 @@ shell::Error system_error(DWORD code) {
       message.pop_back();
     }
   }
-  if (text != nullptr) LocalFree(text);
   if (message.empty()) message = "system error";
   std::string debug = "Os { code: " + std::to_string(code) + ", kind: " + error_kind(code) +
                       ", message: \"" + message + "\" }";
@@ -75,18 +76,17 @@ std::expected<StackThread, shell::Error> StackThread::start(const ThreadOptions&
                                                             std::function<void()> body) {
   auto native = std::make_unique<Native>();
   native->body = std::move(body);
-  native->thread = CreateThread(nullptr, options.stack_size, run_body, native.get(),
-                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (native->thread == nullptr) return std::unexpected(system_error(GetLastError()));
-  name_thread(native->thread, options.name);
+  native->thread.reset(CreateThread(nullptr, options.stack_size, run_body, native.get(),
+                                    STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+  if (!native->thread) return std::unexpected(system_error(GetLastError()));
+  name_thread(native->thread.get(), options.name);
   return StackThread(std::move(native));
 }
 
 void StackThread::join() {
-  if (native_ && native_->thread != nullptr) {
-    WaitForSingleObject(native_->thread, INFINITE);
-    CloseHandle(native_->thread);
-    native_->thread = nullptr;
+  if (native_ && native_->thread) {
+    WaitForSingleObject(native_->thread.get(), INFINITE);
+    native_->thread.reset();
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "shell/backend/backend.h"
 #include "shell/backend/win32/system_error.h"
-#include "shell/backend/win32/win32_handle.h"
+#include "shell/platform/win32_handles.h"
 
 namespace shell::win32 {
 

@@ -2,7 +2,7 @@
 
 #include <shellscalingapi.h>
 
-#include "shell/backend/win32/win32_handle.h"
+#include "shell/platform/win32_handles.h"
 #include "shell/web/utf.h"
 
 namespace shell::win32 {

@@ -1,16 +1,16 @@
 #include "shell/backend/win32/system_error.h"
 
+#include "shell/platform/win32_handles.h"
 #include "shell/web/utf.h"
 
 namespace shell::win32 {
 
 std::string system_message(DWORD code) {
-  wchar_t* buffer = nullptr;
+  OwnedLocal<wchar_t> buffer;
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 ? std::wstring(buffer, length) : std::wstring();
-  if (buffer != nullptr) ::LocalFree(buffer);
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
+  std::wstring text = length > 0 && buffer ? std::wstring(buffer.get(), length) : std::wstring();
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
     text.pop_back();
   }

@@ -7,8 +7,8 @@
 #include <shlobj.h>
 
 #include "shell/backend/win32/system_error.h"
-#include "shell/backend/win32/win32_handle.h"
 #include "shell/platform/reveal_target.h"
+#include "shell/platform/win32_handles.h"
 
 namespace shell::win32 {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <mutex>
 
-#include "shell/backend/win32/win32_handle.h"
 #include "shell/platform/error.h"
+#include "shell/platform/win32_handles.h"
 
 namespace shell::win32 {
 

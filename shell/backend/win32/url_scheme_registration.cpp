@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "shell/backend/win32/system_error.h"
-#include "shell/backend/win32/win32_handle.h"
+#include "shell/platform/win32_handles.h"
 #include "shell/web/utf.h"
 
 namespace shell::win32 {

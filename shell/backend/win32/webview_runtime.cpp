@@ -6,7 +6,7 @@
 
 #include "shell/backend/win32/system_handler.h"
 #include "shell/backend/win32/webview2/environment.h"
-#include "shell/backend/win32/win32_handle.h"
+#include "shell/platform/win32_handles.h"
 
 namespace shell::win32 {
 

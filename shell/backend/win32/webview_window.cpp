@@ -4,7 +4,7 @@
 
 #include "shell/backend/win32/native_window.h"
 #include "shell/backend/win32/webview_host.h"
-#include "shell/backend/win32/win32_handle.h"
+#include "shell/platform/win32_handles.h"
 
 namespace shell::win32 {
 

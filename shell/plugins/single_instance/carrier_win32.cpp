@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/backend/win32/win32_handle.h"
+#include "shell/platform/win32_handles.h"
 #include "shell/plugins/single_instance/carrier.h"
 #include "shell/web/utf.h"
 
@@ -14,8 +14,6 @@ namespace shell::single_instance {
 namespace {
 
 using web::wide_from_utf8;
-using win32::OwnedHandle;
-using win32::OwnedWindow;
 
 Error system_error(const std::string& what) {
   return Error(what + ": system error " + std::to_string(::GetLastError()));

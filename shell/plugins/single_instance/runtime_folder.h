@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "shell/platform/error.h"
-#include "shell/platform/unique_fd.h"
+#include "shell/platform/posix_handles.h"
 
 namespace shell::single_instance {
 

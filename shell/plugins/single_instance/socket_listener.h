@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "shell/platform/error.h"
-#include "shell/platform/unique_fd.h"
+#include "shell/platform/posix_handles.h"
 #include "shell/plugins/single_instance/carrier.h"
 
 namespace shell::single_instance {

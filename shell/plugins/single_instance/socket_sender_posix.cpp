@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "shell/platform/unique_fd.h"
+#include "shell/platform/posix_handles.h"
 #include "shell/plugins/single_instance/socket_io.h"
 
 namespace shell::single_instance {

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/platform/unique_fd.h"
+#include "shell/platform/posix_handles.h"
 #include "shell/plugins/window_state/state_file_reader.h"
 
 namespace shell::window_state {
@@ -16,8 +16,7 @@ std::expected<std::string, Error> read_file_text(const std::filesystem::path& pa
     return std::unexpected(Error(what + " " + path.string()));
   };
   // O_NONBLOCK: opening a pipe put in the file's place must not wait for a writer.
-  single_instance::UniqueFd file(
-      ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file) return failure("cannot open");
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return failure("cannot inspect");

@@ -2,37 +2,19 @@
 
 #include <array>
 
+#include "shell/platform/win32_handles.h"
 #include "shell/plugins/window_state/state_file_reader.h"
 
 namespace shell::window_state {
-namespace {
-
-// Owner of one file handle.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (*this) ::CloseHandle(handle_);
-  }
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE handle_;
-};
-
-}  // namespace
 
 std::expected<std::string, Error> read_file_text(const std::filesystem::path& path) {
   auto failure = [&](const std::string& what) {
     return std::unexpected(Error(what + " " + path.string()));
   };
   // Sharing everything: a backup tool or the next save may hold the file at the same time.
-  FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return failure("cannot open");
   // A pipe or device in the file's place reports another type; a folder does not open at all.
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return failure("not a regular file:");

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/backend/win32/win32_handle.h"
+#include "shell/platform/win32_handles.h"
 
 namespace shell::win32 {
 namespace {

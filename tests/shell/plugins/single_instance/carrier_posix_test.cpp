@@ -232,9 +232,9 @@ TEST_F(LinuxHandover, KilledInstanceDoesNotStopTheNextLaunchFromRunningFirst) {
 }
 
 // A connection that the test opens without waiting; empty when the listener's backlog is full.
-si::UniqueFd connect_raw(const std::filesystem::path& socket_path) {
+shell::UniqueFd connect_raw(const std::filesystem::path& socket_path) {
   const auto address = si::unix_address(socket_path);
-  si::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  shell::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!address || !fd ||
       ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     return {};
@@ -258,9 +258,9 @@ TEST_F(LinuxHandover, IdleAndSlowPeersDoNotHoldUpALaterLaunch) {
       "\x07\x06"s,                     // part of a header
       "\x07\x06\0\0\xE8\x03\0\0abc"s,  // 1000 bytes announced, 3 sent
   };
-  std::vector<si::UniqueFd> peers;
+  std::vector<shell::UniqueFd> peers;
   for (int i = 0; i < 120; ++i) {
-    si::UniqueFd peer = connect_raw(socket_path());
+    shell::UniqueFd peer = connect_raw(socket_path());
     if (!peer) continue;  // checked below, after the link
     const std::string& bytes = stalls[i % stalls.size()];
     ASSERT_EQ(::send(peer.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
@@ -320,7 +320,7 @@ class BadPeer : public testing::TestWithParam<BadPeerCase> {};
 // Sends `bytes`, closes the sending side, and tells whether the one-byte answer came.
 bool send_raw(const std::filesystem::path& socket_path, const std::string& bytes) {
   const auto address = si::unix_address(socket_path);
-  si::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  shell::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!address || !fd ||
       ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     return false;

@@ -12,10 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/backend/win32/win32_handle.h"
+#include "shell/platform/win32_handles.h"
 #include "shell/web/utf.h"
 
-using shell::win32::OwnedHandle;
+using shell::OwnedHandle;
 
 namespace {
 
