@@ -53,4 +53,27 @@ using OwnedCoTaskText =
 template <class T>
 using OwnedLocal = UniqueHandle<NullableHandleTraits<T*, win32_release::free_local_memory>>;
 
+// A COM interface pointer holding one reference; a copy adds a reference of its own.
+template <class Interface>
+struct ComTraits {
+  using Type = Interface*;
+  static Interface* invalid() { return nullptr; }
+  static void close(Interface* pointer) { pointer->Release(); }
+  static Interface* duplicate(Interface* pointer) {
+    pointer->AddRef();
+    return pointer;
+  }
+};
+
+// Constructed from a pointer, it takes over a reference the caller already owns.
+template <class Interface>
+using ComPtr = UniqueHandle<ComTraits<Interface>>;
+
+// A reference of its own to an object the caller only borrows (an argument of a callback).
+template <class Interface>
+ComPtr<Interface> share_reference(Interface* pointer) {
+  if (pointer != nullptr) pointer->AddRef();
+  return ComPtr<Interface>(pointer);
+}
+
 }  // namespace shell

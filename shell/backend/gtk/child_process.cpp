@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "shell/backend/gtk/glib_handle.h"
+#include "shell/backend/gtk/glib_handles.h"
 
 namespace shell::gtk {
 
@@ -21,7 +21,7 @@ std::expected<void, Error> spawn_detached(const std::vector<std::string>& argume
   ErrorHandle error;
   const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
                                               G_SPAWN_STDIN_FROM_DEV_NULL);
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &pid, error.out())) {
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, flags, nullptr, nullptr, &pid, error.put())) {
     return std::unexpected(
         Error("cannot start " + arguments.front(),
               "cannot start " + arguments.front() + ": " + error.get()->message));

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "shell/backend/backend.h"
-#include "shell/backend/gtk/glib_handle.h"
+#include "shell/backend/gtk/glib_handles.h"
 
 #if PELLARY_HAVE_DEFAULT_ICON
 extern const std::string_view default_window_icon_png;
@@ -22,8 +22,8 @@ constexpr int kIconSize = 32;
   ObjectHandle<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
   ErrorHandle error;
   if (!gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()),
-                               png.size(), error.out()) ||
-      !gdk_pixbuf_loader_close(loader.get(), error.out())) {
+                               png.size(), error.put()) ||
+      !gdk_pixbuf_loader_close(loader.get(), error.put())) {
     return std::unexpected(Error("cannot decode the window icon", error.get()->message));
   }
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());

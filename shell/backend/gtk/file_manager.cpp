@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shell/backend/gtk/child_process.h"
-#include "shell/backend/gtk/glib_handle.h"
+#include "shell/backend/gtk/glib_handles.h"
 #include "shell/platform/reveal_target.h"
 
 namespace shell::gtk {
@@ -17,7 +17,7 @@ constexpr int kFileManagerTimeoutMs = 3000;
 
 bool show_items_on_bus(const std::vector<std::string>& uris) {
   ErrorHandle error;
-  ObjectHandle<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+  ObjectHandle<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.put()));
   if (!bus) return false;
   GVariantBuilder items;
   g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
@@ -25,7 +25,7 @@ bool show_items_on_bus(const std::vector<std::string>& uris) {
   VariantHandle reply(g_dbus_connection_call_sync(
       bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
-      G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr, error.out()));
+      G_DBUS_CALL_FLAGS_NONE, kFileManagerTimeoutMs, nullptr, error.put()));
   return static_cast<bool>(reply);
 }
 
@@ -39,7 +39,7 @@ std::expected<void, Error> reveal_in_file_manager(const std::vector<std::filesys
     auto target = reveal_target(path);
     if (!target) return std::unexpected(target.error());
     ErrorHandle uri_error;
-    CharsHandle uri(g_filename_to_uri(target->item.c_str(), nullptr, uri_error.out()));
+    CharsHandle uri(g_filename_to_uri(target->item.c_str(), nullptr, uri_error.put()));
     if (!uri)
       return std::unexpected(Error("cannot name " + target->item.string() + " as a file URI"));
     uris.emplace_back(uri.get());

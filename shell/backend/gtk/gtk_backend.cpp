@@ -8,7 +8,7 @@
 #include "shell/backend/backend.h"
 #include "shell/backend/gtk/child_process.h"
 #include "shell/backend/gtk/file_manager.h"
-#include "shell/backend/gtk/glib_handle.h"
+#include "shell/backend/gtk/glib_handles.h"
 #include "shell/backend/gtk/main_loop.h"
 #include "shell/backend/gtk/monitors.h"
 #include "shell/backend/gtk/page_extension.h"

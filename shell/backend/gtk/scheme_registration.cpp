@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "shell/backend/gtk/glib_handle.h"
+#include "shell/backend/gtk/glib_handles.h"
 #include "shell/platform/replace_file.h"
 
 #if PELLARY_HAVE_DEFAULT_ICON
@@ -75,7 +75,7 @@ std::expected<std::string, Error> read_whole_file(const std::filesystem::path& p
   gchar* contents = nullptr;
   gsize length = 0;
   ErrorHandle error;
-  if (!g_file_get_contents(path.c_str(), &contents, &length, error.out()))
+  if (!g_file_get_contents(path.c_str(), &contents, &length, error.put()))
     return std::unexpected(Error("cannot read " + path.string(), error.get()->message));
   CharsHandle owned(contents);
   return std::string(contents, length);
@@ -89,7 +89,7 @@ std::optional<std::vector<std::string>> exec_words(GKeyFile* keys) {
       g_key_file_get_string(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
   if (!exec) return std::nullopt;
   StrvHandle argv;
-  if (!g_shell_parse_argv(exec.get(), nullptr, argv.out(), nullptr)) return std::nullopt;
+  if (!g_shell_parse_argv(exec.get(), nullptr, argv.put(), nullptr)) return std::nullopt;
   std::vector<std::string> words;
   for (gchar** word = argv.get(); *word != nullptr; ++word) words.emplace_back(*word);
   return words;

@@ -210,7 +210,7 @@ bool is_stale_filter(const std::string& found, const std::string& label,
 void on_stale_filter_removed(GObject* source, GAsyncResult* result, gpointer) {
   ErrorHandle ignored;  // a leftover costs disk space only
   webkit_user_content_filter_store_remove_finish(WEBKIT_USER_CONTENT_FILTER_STORE(source), result,
-                                                 ignored.out());
+                                                 ignored.put());
 }
 
 void on_identifiers_fetched(GObject* source, GAsyncResult* result, gpointer data) {
@@ -259,7 +259,7 @@ void on_filter_saved(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<FilterRequest> request(static_cast<FilterRequest*>(data));
   ErrorHandle error;
   FilterHandle filter(webkit_user_content_filter_store_save_finish(
-      WEBKIT_USER_CONTENT_FILTER_STORE(source), result, error.out()));
+      WEBKIT_USER_CONTENT_FILTER_STORE(source), result, error.put()));
   auto state = request->state.lock();
   if (!state || !state->window) return;
   if (filter) {
@@ -288,7 +288,7 @@ void on_filter_loaded(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<FilterRequest> request(static_cast<FilterRequest*>(data));
   ErrorHandle error;
   FilterHandle filter(webkit_user_content_filter_store_load_finish(
-      WEBKIT_USER_CONTENT_FILTER_STORE(source), result, error.out()));
+      WEBKIT_USER_CONTENT_FILTER_STORE(source), result, error.put()));
   auto state = request->state.lock();
   if (!state || !state->window) return;
   if (!filter) {

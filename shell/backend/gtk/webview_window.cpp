@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "shell/backend/gtk/download_handler.h"
-#include "shell/backend/gtk/glib_handle.h"
+#include "shell/backend/gtk/glib_handles.h"
 #include "shell/backend/gtk/monitors.h"
 #include "shell/backend/gtk/page_channel.h"
 #include "shell/backend/gtk/top_frame_guard.h"

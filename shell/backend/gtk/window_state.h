@@ -12,7 +12,7 @@
 #include <string>
 
 #include "shell/backend/backend.h"
-#include "shell/backend/gtk/glib_handle.h"
+#include "shell/backend/gtk/glib_handles.h"
 #include "shell/backend/gtk/navigation_starts.h"
 
 namespace shell::gtk {

@@ -1,5 +1,4 @@
-// Owning COM interface pointers, and COM objects of our own (the handlers and options the web
-// view runtime calls back).
+// COM objects of our own: the handlers and options the web view runtime calls back.
 #pragma once
 
 #include <windows.h>
@@ -10,61 +9,9 @@
 #include <utility>
 
 #include "shell/backend/win32/webview2/guid.h"
+#include "shell/platform/win32_handles.h"
 
 namespace shell::win32 {
-
-// Holds one reference.
-template <class Interface>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ComPtr(std::nullptr_t) {}
-  // Takes over a reference the caller already owns.
-  static ComPtr adopt(Interface* pointer) {
-    ComPtr result;
-    result.pointer_ = pointer;
-    return result;
-  }
-  // Adds a reference of its own.
-  static ComPtr share(Interface* pointer) {
-    if (pointer != nullptr) pointer->AddRef();
-    return adopt(pointer);
-  }
-  ComPtr(const ComPtr& other) : pointer_(other.pointer_) {
-    if (pointer_ != nullptr) pointer_->AddRef();
-  }
-  ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-  ComPtr& operator=(ComPtr other) noexcept {
-    std::swap(pointer_, other.pointer_);
-    return *this;
-  }
-  ~ComPtr() { reset(); }
-
-  void reset() {
-    if (auto* old = std::exchange(pointer_, nullptr)) old->Release();
-  }
-  Interface* get() const { return pointer_; }
-  Interface* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-  // For an out parameter: drops what is held and lets the callee fill in a new reference.
-  Interface** put() {
-    reset();
-    return &pointer_;
-  }
-
-  // The same object's `Other` interface, or null when it has none.
-  template <class Other>
-  ComPtr<Other> query() const {
-    ComPtr<Other> result;
-    if (pointer_ != nullptr && FAILED(pointer_->QueryInterface(
-                                   webview2::iid<Other>, reinterpret_cast<void**>(result.put()))))
-      result.reset();
-    return result;
-  }
-
- private:
-  Interface* pointer_ = nullptr;
-};
 
 // A COM object answering the identifiers of `Interfaces` (the first one also stands for
 // IUnknown). It deletes itself with its last reference.
@@ -137,7 +84,7 @@ template <class Interface, class Function>
 ComPtr<Interface> make_handler(Function function) {
   using Handler = typename detail::HandlerOf<Interface>::template Type<Function>;
   auto* handler = new (std::nothrow) Handler(std::move(function));
-  return ComPtr<Interface>::adopt(handler);
+  return ComPtr<Interface>(handler);
 }
 
 }  // namespace shell::win32

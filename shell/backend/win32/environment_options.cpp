@@ -78,8 +78,8 @@ EnvironmentOptionValues program_environment_options() {
 }
 
 ComPtr<ICoreWebView2EnvironmentOptions> make_environment_options(EnvironmentOptionValues values) {
-  return ComPtr<ICoreWebView2EnvironmentOptions>::adopt(new (std::nothrow)
-                                                            EnvironmentOptions(std::move(values)));
+  return ComPtr<ICoreWebView2EnvironmentOptions>(new (std::nothrow)
+                                                     EnvironmentOptions(std::move(values)));
 }
 
 }  // namespace shell::win32

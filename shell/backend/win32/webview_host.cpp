@@ -301,7 +301,7 @@ HRESULT add_scripts(HostState& state) {
 }
 
 void attach_controller(HostState& state, ICoreWebView2Controller* controller) {
-  state.controller = ComPtr<ICoreWebView2Controller>::share(controller);
+  state.controller = share_reference(controller);
   if (const HRESULT result = controller->get_CoreWebView2(state.webview.put());
       FAILED(result) || !state.webview) {
     build_failed("the controller has no web view", FAILED(result) ? result : E_POINTER);
@@ -332,7 +332,7 @@ HRESULT begin_build(HostState& state) {
         if (!locked || locked->closed || locked->build != build) return S_OK;
         if (FAILED(result) || environment == nullptr)
           build_failed("no environment", FAILED(result) ? result : E_POINTER);
-        locked->environment = ComPtr<ICoreWebView2Environment>::share(environment);
+        locked->environment = share_reference(environment);
         auto on_controller =
             make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
                 [weak, build](HRESULT done, ICoreWebView2Controller* controller) -> HRESULT {

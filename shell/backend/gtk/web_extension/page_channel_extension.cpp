@@ -11,7 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "shell/backend/gtk/glib_handles.h"
+
 namespace {
+
+using shell::gtk::BytesHandle;
+using shell::gtk::ErrorHandle;
+using shell::gtk::ObjectHandle;
+using shell::gtk::ref_object;
 
 struct Channel {
   WebKitWebExtension* extension = nullptr;
@@ -29,45 +36,37 @@ struct PageLink {
 
 // A call on its way: the functions that settle it.
 struct PendingCall {
-  JSCValue* resolve;
-  JSCValue* reject;
-  ~PendingCall() {
-    g_object_unref(resolve);
-    g_object_unref(reject);
-  }
+  ObjectHandle<JSCValue> resolve;
+  ObjectHandle<JSCValue> reject;
 };
 
 void call_with(JSCValue* function, JSCValue* argument) {
-  JSCValue* result = jsc_value_function_call(function, JSC_TYPE_VALUE, argument, G_TYPE_NONE);
-  if (result) g_object_unref(result);
+  const ObjectHandle<JSCValue> result(
+      jsc_value_function_call(function, JSC_TYPE_VALUE, argument, G_TYPE_NONE));
   // A page's handler that throws is the page's business, not the next call's.
   jsc_context_clear_exception(jsc_value_get_context(function));
 }
 
 void reject_with(JSCValue* reject, const char* text) {
-  JSCValue* reason = jsc_value_new_string(jsc_value_get_context(reject), text);
-  call_with(reject, reason);
-  g_object_unref(reason);
+  const ObjectHandle<JSCValue> reason(jsc_value_new_string(jsc_value_get_context(reject), text));
+  call_with(reject, reason.get());
 }
 
 void on_reply(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
-  GError* error = nullptr;
-  WebKitUserMessage* reply =
-      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &error);
-  GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+  ErrorHandle error;
+  const ObjectHandle<WebKitUserMessage> reply(
+      webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, error.put()));
+  GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
   if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
-    GBytes* bytes = g_variant_get_data_as_bytes(parameters);
-    JSCValue* text = jsc_value_new_string_from_bytes(jsc_value_get_context(call->resolve), bytes);
-    call_with(call->resolve, text);
-    g_object_unref(text);
-    g_bytes_unref(bytes);
+    const BytesHandle bytes(g_variant_get_data_as_bytes(parameters));
+    const ObjectHandle<JSCValue> text(
+        jsc_value_new_string_from_bytes(jsc_value_get_context(call->resolve.get()), bytes.get()));
+    call_with(call->resolve.get(), text.get());
   } else {
     // A call the shell dropped, or a shell that is gone: the same answer either way.
-    reject_with(call->reject, "no reply from the shell");
+    reject_with(call->reject.get(), "no reply from the shell");
   }
-  if (error) g_error_free(error);
-  if (reply) g_object_unref(reply);
 }
 
 // The document's function: (body, resolve, reject). The body goes out as UTF-8 bytes, unread.
@@ -78,21 +77,20 @@ void send_page_message(JSCValue* body, JSCValue* resolve, JSCValue* reject, gpoi
     reject_with(reject, "the message must be a string");
     return;
   }
-  GBytes* bytes = jsc_value_to_string_as_bytes(body);
-  if (g_bytes_get_size(bytes) > link->channel->max_bytes) {
-    g_bytes_unref(bytes);
+  BytesHandle bytes(jsc_value_to_string_as_bytes(body));
+  if (g_bytes_get_size(bytes.get()) > link->channel->max_bytes) {
     reject_with(reject, "the message is too large");
     return;
   }
   WebKitWebPage* page = webkit_web_extension_get_page(link->channel->extension, link->page_id);
   if (!page) {
-    g_bytes_unref(bytes);
     reject_with(reject, "the page is gone");
     return;
   }
-  GVariant* parameters = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
-  g_bytes_unref(bytes);
-  auto* call = new PendingCall{JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject))};
+  // The variant takes a reference of its own to the bytes.
+  GVariant* parameters = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes.get(), TRUE);
+  bytes.reset();
+  auto* call = new PendingCall{ref_object(resolve), ref_object(reject)};
   webkit_web_page_send_message_to_view(
       page, webkit_user_message_new(link->channel->message_name.c_str(), parameters), nullptr,
       on_reply, call);
@@ -108,17 +106,15 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
                               gpointer data) {
   if (!webkit_frame_is_main_frame(frame)) return;
   const auto* channel = static_cast<const Channel*>(data);
-  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* function =
-      jsc_value_new_function(context, nullptr, G_CALLBACK(send_page_message),
+  const ObjectHandle<JSCContext> context(
+      webkit_frame_get_js_context_for_script_world(frame, world));
+  const ObjectHandle<JSCValue> function(
+      jsc_value_new_function(context.get(), nullptr, G_CALLBACK(send_page_message),
                              new PageLink{channel, webkit_web_page_get_id(page)}, delete_link,
-                             G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-  JSCValue* global = jsc_context_get_global_object(context);
-  jsc_value_object_define_property_data(global, channel->function_name.c_str(),
-                                        JSC_VALUE_PROPERTY_CONFIGURABLE, function);
-  g_object_unref(global);
-  g_object_unref(function);
-  g_object_unref(context);
+                             G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+  const ObjectHandle<JSCValue> global(jsc_context_get_global_object(context.get()));
+  jsc_value_object_define_property_data(global.get(), channel->function_name.c_str(),
+                                        JSC_VALUE_PROPERTY_CONFIGURABLE, function.get());
 }
 
 }  // namespace

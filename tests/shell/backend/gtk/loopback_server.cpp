@@ -36,15 +36,15 @@ void send_all(int fd, const std::string& data) {
 }  // namespace
 
 LoopbackServer::LoopbackServer() {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   auto* generic = reinterpret_cast<sockaddr*>(&address);
   socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, generic, sizeof address) != 0 ||
-      ::listen(listener_, 16) != 0 || ::getsockname(listener_, generic, &length) != 0)
+  if (!listener_ || ::bind(listener_.get(), generic, sizeof address) != 0 ||
+      ::listen(listener_.get(), 16) != 0 || ::getsockname(listener_.get(), generic, &length) != 0)
     throw std::runtime_error("cannot listen on 127.0.0.1");
   port_ = ntohs(address.sin_port);
   thread_ = std::thread([this] { serve(); });
@@ -53,7 +53,6 @@ LoopbackServer::LoopbackServer() {
 LoopbackServer::~LoopbackServer() {
   stopping_ = true;
   thread_.join();
-  ::close(listener_);
 }
 
 void LoopbackServer::route(const std::string& path, HttpResponse response) {
@@ -77,9 +76,9 @@ bool LoopbackServer::was_requested(const std::string& path) const {
 
 void LoopbackServer::serve() {
   while (!stopping_) {
-    pollfd waiting{listener_, POLLIN, 0};
+    pollfd waiting{listener_.get(), POLLIN, 0};
     if (::poll(&waiting, 1, 50) <= 0) continue;
-    int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    int client = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     answer(client);
     ::close(client);

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "shell/platform/posix_handles.h"
+
 namespace backend_test {
 
 struct HttpResponse {
@@ -47,7 +49,7 @@ class LoopbackServer {
   void serve();
   void answer(int client);
 
-  int listener_ = -1;
+  shell::UniqueFd listener_;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "shell/backend/win32/webview2/guid.h"
+#include "shell/platform/win32_handles.h"
 
 namespace stand_in {
 
@@ -21,34 +22,14 @@ std::atomic<long>& live_objects();
 // first release and answers only the original interfaces (Settings, not Settings2..9, and so on).
 bool newer_interfaces();
 
-// A counted reference to a COM object.
-template <class T>
-class Ref {
- public:
-  Ref() = default;
-  explicit Ref(T* object) : object_(object) {
-    if (object_ != nullptr) object_->AddRef();
-  }
-  Ref(const Ref& other) : Ref(other.object_) {}
-  Ref& operator=(Ref other) {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~Ref() {
-    if (object_ != nullptr) object_->Release();
-  }
-  T* get() const { return object_; }
-  T* operator->() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-  // Hands a reference to the caller, as an out parameter must.
-  T* detach_copy() const {
-    if (object_ != nullptr) object_->AddRef();
-    return object_;
-  }
+using shell::ComPtr;
+using shell::share_reference;
 
- private:
-  T* object_ = nullptr;
-};
+// A new reference for the caller, as an out parameter must hand out.
+template <class T>
+T* hand_out(const ComPtr<T>& object) {
+  return share_reference(object.get()).release();
+}
 
 // The base of every object: `interface_for` names which of its interfaces answers an IID.
 template <class Primary, class... Others>
@@ -97,8 +78,8 @@ class Object : public Primary, public Others... {
 
 // Makes an object and hands out its first reference.
 template <class T, class... Args>
-Ref<T> make(Args&&... args) {
-  return Ref<T>(new T(std::forward<Args>(args)...));
+ComPtr<T> make(Args&&... args) {
+  return share_reference(new T(std::forward<Args>(args)...));
 }
 
 // The handlers added for one event, by token; tokens are unique and never zero.
@@ -108,7 +89,7 @@ class Handlers {
   HRESULT add(Handler* handler, EventRegistrationToken* token) {
     if (handler == nullptr || token == nullptr) return E_INVALIDARG;
     token->value = ++last_token();
-    handlers_.emplace(token->value, Ref<Handler>(handler));
+    handlers_.emplace(token->value, share_reference(handler));
     return S_OK;
   }
   HRESULT remove(EventRegistrationToken token) {
@@ -132,7 +113,7 @@ class Handlers {
     static std::int64_t token = 0;
     return token;
   }
-  std::map<std::int64_t, Ref<Handler>> handlers_;
+  std::map<std::int64_t, ComPtr<Handler>> handlers_;
 };
 
 }  // namespace stand_in

@@ -116,7 +116,7 @@ HRESULT Controller::put_ZoomFactor(double value) {
   }
   if (value == zoom_) return S_OK;
   zoom_ = value;
-  Ref<Controller> self(this);
+  auto self = share_reference(this);
   post_later([self] {
     if (!self->closed_) {
       self->zoom_changed_.raise(static_cast<ICoreWebView2Controller*>(self.get()),
@@ -247,7 +247,7 @@ HRESULT Controller::Close() {
 
 HRESULT Controller::get_CoreWebView2(ICoreWebView2** value) {
   if (HRESULT entered = enter("Controller.get_CoreWebView2"); FAILED(entered)) return entered;
-  return give<ICoreWebView2*>(value, web_view_.detach_copy());
+  return give<ICoreWebView2*>(value, hand_out(web_view_));
 }
 
 HRESULT Controller::get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) {

@@ -55,7 +55,7 @@ class Controller : public Object<ICoreWebView2Controller2> {
 
   HWND parent_;
   HWND surface_ = nullptr;
-  Ref<WebView> web_view_;
+  ComPtr<WebView> web_view_;
   RECT bounds_{};
   double zoom_ = 1.0;
   BOOL visible_ = TRUE;

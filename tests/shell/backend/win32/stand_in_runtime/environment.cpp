@@ -15,7 +15,7 @@ HRESULT Environment::CreateCoreWebView2Controller(
             ::IsWindow(parent) ? "parent=window" : "parent=invalid"});
   if (handler == nullptr) return E_POINTER;
   if (!::IsWindow(parent)) return E_INVALIDARG;
-  Ref<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> done(handler);
+  auto done = share_reference(handler);
   post_later([done, parent] {
     if (!::IsWindow(parent)) {
       log_line({"Environment.CreateCoreWebView2Controller", "parent went away"});

@@ -278,12 +278,12 @@ HRESULT NewWindowArgs::get_Uri(LPWSTR* value) {
 }
 HRESULT NewWindowArgs::put_NewWindow(ICoreWebView2* value) {
   STAND_IN_OWNER_THREAD("NewWindowArgs.put_NewWindow");
-  new_window_ = Ref<ICoreWebView2>(value);
+  new_window_ = share_reference(value);
   return S_OK;
 }
 HRESULT NewWindowArgs::get_NewWindow(ICoreWebView2** value) {
   STAND_IN_OWNER_THREAD("NewWindowArgs.get_NewWindow");
-  return give(value, new_window_.detach_copy());
+  return give(value, hand_out(new_window_));
 }
 HRESULT NewWindowArgs::put_Handled(BOOL value) {
   STAND_IN_OWNER_THREAD("NewWindowArgs.put_Handled");
@@ -302,14 +302,14 @@ HRESULT NewWindowArgs::GetDeferral(ICoreWebView2Deferral** value) {
   STAND_IN_OWNER_THREAD("NewWindowArgs.GetDeferral");
   if (value == nullptr) return E_POINTER;
   deferred_ = true;
-  Ref<NewWindowArgs> self(this);
-  *value = make<Deferral>([self] { self->log_outcome(); }).detach_copy();
+  auto self = share_reference(this);
+  *value = hand_out(make<Deferral>([self] { self->log_outcome(); }));
   return S_OK;
 }
 HRESULT NewWindowArgs::get_WindowFeatures(ICoreWebView2WindowFeatures** value) {
   STAND_IN_OWNER_THREAD("NewWindowArgs.get_WindowFeatures");
   if (value == nullptr) return E_POINTER;
-  *value = make<WindowFeatures>().detach_copy();
+  *value = hand_out(make<WindowFeatures>());
   return S_OK;
 }
 HRESULT NewWindowArgs::get_Name(LPWSTR* value) {

@@ -127,7 +127,7 @@ class NewWindowArgs : public Object<ICoreWebView2NewWindowRequestedEventArgs3> {
   std::string uri_;
   bool user_initiated_;
   BOOL handled_ = FALSE;
-  Ref<ICoreWebView2> new_window_;
+  ComPtr<ICoreWebView2> new_window_;
   bool deferred_ = false;
   bool finished_ = false;
 };

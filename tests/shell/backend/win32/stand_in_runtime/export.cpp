@@ -123,7 +123,7 @@ extern "C" HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     return RPC_E_WRONG_THREAD;
   }
   log_options(environment_options);
-  Ref<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> done(handler);
+  auto done = share_reference(handler);
   post_later([done] {
     auto environment = make<Environment>(own_version());
     done->Invoke(S_OK, environment.get());

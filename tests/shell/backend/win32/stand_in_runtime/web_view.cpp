@@ -82,7 +82,7 @@ void WebView::shut_down() {
 void WebView::begin_navigation(std::string uri, std::optional<std::string> redirect_to,
                                COREWEBVIEW2_NAVIGATION_KIND kind) {
   const UINT64 id = ++last_navigation_id_;
-  Ref<WebView> self(this);
+  auto self = share_reference(this);
   post_later([self, uri = std::move(uri), redirect_to = std::move(redirect_to), id, kind] {
     self->ask_navigation(uri, false, redirect_to, id, kind);
   });
@@ -97,7 +97,7 @@ void WebView::ask_navigation(std::string uri, bool redirected,
   const bool cancelled = args->cancelled();
   log_line({"event.NavigationStarting", uri, redirected ? "redirected=1" : "redirected=0",
             "id=" + std::to_string(id), cancelled ? "cancel=1" : "cancel=0"});
-  Ref<WebView> self(this);
+  auto self = share_reference(this);
   if (cancelled) {
     post_later([self, uri, id] { self->finish_navigation(uri, id, false); });
   } else if (redirect_to) {
@@ -139,7 +139,7 @@ void WebView::page_navigates(std::string uri, std::optional<std::string> redirec
 
 void WebView::frame_navigates(std::string uri) {
   const UINT64 id = ++last_navigation_id_;
-  Ref<WebView> self(this);
+  auto self = share_reference(this);
   post_later([self, uri = std::move(uri), id] {
     if (self->closed_) return;
     auto args =
@@ -152,7 +152,7 @@ void WebView::frame_navigates(std::string uri) {
 }
 
 void WebView::page_posts(std::string source, std::string json) {
-  Ref<WebView> self(this);
+  auto self = share_reference(this);
   post_later([self, source = std::move(source), json = std::move(json)] {
     if (self->closed_) return;
     auto args = make<WebMessageArgs>(source, json);
@@ -161,7 +161,7 @@ void WebView::page_posts(std::string source, std::string json) {
 }
 
 void WebView::page_opens_window(std::string uri, bool user_initiated) {
-  Ref<WebView> self(this);
+  auto self = share_reference(this);
   post_later([self, uri = std::move(uri), user_initiated] {
     if (self->closed_) return;
     auto args = make<NewWindowArgs>(uri, user_initiated);
@@ -171,7 +171,7 @@ void WebView::page_opens_window(std::string uri, bool user_initiated) {
 }
 
 void WebView::process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
-  Ref<WebView> self(this);
+  auto self = share_reference(this);
   post_later([self, kind] {
     if (self->closed_) return;
     log_line({"event.ProcessFailed", "kind=" + std::to_string(kind)});
@@ -186,7 +186,7 @@ void WebView::process_fails(COREWEBVIEW2_PROCESS_FAILED_KIND kind) {
 }
 
 void WebView::title_changes(std::string title) {
-  Ref<WebView> self(this);
+  auto self = share_reference(this);
   post_later([self, title = std::move(title)] {
     if (self->closed_) return;
     self->title_ = title;
@@ -200,7 +200,7 @@ void WebView::title_changes(std::string title) {
 
 HRESULT WebView::get_Settings(ICoreWebView2Settings** value) {
   if (HRESULT entered = enter("WebView.get_Settings"); FAILED(entered)) return entered;
-  return give<ICoreWebView2Settings*>(value, settings_.detach_copy());
+  return give<ICoreWebView2Settings*>(value, hand_out(settings_));
 }
 
 HRESULT WebView::get_Source(LPWSTR* value) {
@@ -232,7 +232,7 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
   if (script == nullptr) return E_INVALIDARG;
   const std::string id = "script-" + std::to_string(++last_script_id_);
   if (handler != nullptr) {
-    Ref<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> done(handler);
+    auto done = share_reference(handler);
     post_later([done, id] { done->Invoke(S_OK, utf16(id).c_str()); });
   }
   return S_OK;
@@ -248,7 +248,7 @@ HRESULT WebView::ExecuteScript(LPCWSTR script,
     return entered;
   }
   if (handler != nullptr) {
-    Ref<ICoreWebView2ExecuteScriptCompletedHandler> done(handler);
+    auto done = share_reference(handler);
     post_later([done] { done->Invoke(S_OK, L"null"); });
   }
   return S_OK;

@@ -113,7 +113,7 @@ class WebView : public Object<ICoreWebView2> {
   void finish_navigation(std::string uri, UINT64 id, bool success);
 
   std::function<void()> on_browser_exit_;
-  Ref<Settings> settings_;
+  ComPtr<Settings> settings_;
   std::string source_ = "about:blank";
   std::string title_;
   UINT64 last_navigation_id_ = 0;

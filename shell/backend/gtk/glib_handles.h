@@ -1,41 +1,16 @@
-// The one owner type for GLib, GTK and WebKit objects: releases what it holds exactly once.
+// Owners of GLib, GTK and WebKit objects: each kind is a `UniqueHandle` released by its own
+// function.
 #pragma once
 
 #include <glib-object.h>
 
-#include <utility>
+#include "shell/platform/unique_handle.h"
 
 namespace shell::gtk {
 
+// A pointer released by `Release` (null means none).
 template <class T, auto Release>
-class GlibHandle {
- public:
-  GlibHandle() = default;
-  explicit GlibHandle(T* value) : value_(value) {}
-  GlibHandle(const GlibHandle&) = delete;
-  GlibHandle& operator=(const GlibHandle&) = delete;
-  GlibHandle(GlibHandle&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
-  GlibHandle& operator=(GlibHandle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.value_, nullptr));
-    return *this;
-  }
-  ~GlibHandle() { reset(); }
-
-  T* get() const { return value_; }
-  T* release() { return std::exchange(value_, nullptr); }
-  explicit operator bool() const { return value_ != nullptr; }
-  void reset(T* value = nullptr) {
-    if (T* old = std::exchange(value_, value)) Release(old);
-  }
-  // For out-parameters (`GError**`, `gchar**`): releases the current value first.
-  T** out() {
-    reset();
-    return &value_;
-  }
-
- private:
-  T* value_ = nullptr;
-};
+using GlibHandle = UniqueHandle<NullableHandleTraits<T*, Release>>;
 
 namespace detail {
 inline void unref_object(gpointer object) {
