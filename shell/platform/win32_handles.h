@@ -33,6 +33,9 @@ inline void free_co_task_memory(void* memory) {
 inline void free_local_memory(void* memory) {
   ::LocalFree(memory);
 }
+inline void release_screen_dc(HDC dc) {
+  ::ReleaseDC(nullptr, dc);
+}
 }  // namespace win32_release
 
 using OwnedHandle = UniqueHandle<KernelHandleTraits>;
@@ -43,6 +46,8 @@ using OwnedBitmap = UniqueHandle<NullableHandleTraits<HBITMAP, win32_release::de
 using OwnedGdiObject =
     UniqueHandle<NullableHandleTraits<HGDIOBJ, win32_release::delete_gdi_object>>;
 using OwnedDc = UniqueHandle<NullableHandleTraits<HDC, ::DeleteDC>>;
+// The whole screen's device context, from GetDC(nullptr).
+using OwnedScreenDc = UniqueHandle<NullableHandleTraits<HDC, win32_release::release_screen_dc>>;
 using OwnedModule = UniqueHandle<NullableHandleTraits<HMODULE, ::FreeLibrary>>;
 using OwnedItemIdList =
     UniqueHandle<NullableHandleTraits<PIDLIST_ABSOLUTE, win32_release::free_item_id_list>>;

@@ -26,9 +26,8 @@ double monitor_scale_factor(HMONITOR monitor) {
     return dpi_x / standard_dpi;
   }
   // Older systems: the screen's DPI, the same for every monitor.
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
-  if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+  const OwnedScreenDc screen(::GetDC(nullptr));
+  const int dpi = screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
   return dpi > 0 ? dpi / standard_dpi : 1.0;
 }
 

@@ -32,8 +32,8 @@ HRESULT give(T* out, T value) {
 Controller::Controller(HWND parent)
     : parent_(parent), web_view_(make<WebView>([this] { close_now("browser process exited"); })) {
   // A plain static control stands for the web view's surface inside the host's window.
-  surface_ = ::CreateWindowExW(0, L"STATIC", L"WebView2 stand-in", WS_CHILD | WS_VISIBLE, 0, 0, 0,
-                               0, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  surface_.reset(::CreateWindowExW(0, L"STATIC", L"WebView2 stand-in", WS_CHILD | WS_VISIBLE, 0, 0,
+                                   0, 0, parent, nullptr, ::GetModuleHandleW(nullptr), nullptr));
 }
 
 Controller::~Controller() {
@@ -65,8 +65,7 @@ HRESULT Controller::enter(std::string_view call, std::string_view detail, bool a
 void Controller::close_now(const char* why) {
   if (closed_) return;
   closed_ = true;
-  if (surface_ != nullptr) ::DestroyWindow(surface_);
-  surface_ = nullptr;
+  surface_.reset();
   zoom_changed_.clear();
   move_focus_requested_.clear();
   got_focus_.clear();
@@ -86,7 +85,7 @@ HRESULT Controller::put_IsVisible(BOOL value) {
     return entered;
   }
   visible_ = value;
-  ::ShowWindow(surface_, value ? SW_SHOWNA : SW_HIDE);
+  ::ShowWindow(surface_.get(), value ? SW_SHOWNA : SW_HIDE);
   return S_OK;
 }
 
@@ -100,8 +99,8 @@ HRESULT Controller::put_Bounds(RECT value) {
     return entered;
   }
   bounds_ = value;
-  ::MoveWindow(surface_, value.left, value.top, value.right - value.left, value.bottom - value.top,
-               TRUE);
+  ::MoveWindow(surface_.get(), value.left, value.top, value.right - value.left,
+               value.bottom - value.top, TRUE);
   return S_OK;
 }
 
@@ -147,7 +146,7 @@ HRESULT Controller::SetBoundsAndZoomFactor(RECT bounds, double zoom) {
   }
   bounds_ = bounds;
   zoom_ = zoom;
-  ::MoveWindow(surface_, bounds.left, bounds.top, bounds.right - bounds.left,
+  ::MoveWindow(surface_.get(), bounds.left, bounds.top, bounds.right - bounds.left,
                bounds.bottom - bounds.top, TRUE);
   return S_OK;
 }
@@ -156,7 +155,7 @@ HRESULT Controller::MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) {
   if (HRESULT entered = enter("Controller.MoveFocus", std::to_string(reason)); FAILED(entered)) {
     return entered;
   }
-  ::SetFocus(surface_);
+  ::SetFocus(surface_.get());
   return S_OK;
 }
 
@@ -225,7 +224,7 @@ HRESULT Controller::get_ParentWindow(HWND* value) {
 HRESULT Controller::put_ParentWindow(HWND value) {
   if (HRESULT entered = enter("Controller.put_ParentWindow"); FAILED(entered)) return entered;
   parent_ = value;
-  if (surface_ != nullptr) ::SetParent(surface_, value);
+  if (surface_) ::SetParent(surface_.get(), value);
   return S_OK;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/backend/win32/webview2/webview2.h"
+#include "shell/platform/win32_handles.h"
 #include "tests/shell/backend/win32/stand_in_runtime/com_object.h"
 #include "tests/shell/backend/win32/stand_in_runtime/web_view.h"
 
@@ -54,7 +55,7 @@ class Controller : public Object<ICoreWebView2Controller2> {
   void close_now(const char* why);
 
   HWND parent_;
-  HWND surface_ = nullptr;
+  shell::OwnedWindow surface_;
   ComPtr<WebView> web_view_;
   RECT bounds_{};
   double zoom_ = 1.0;

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "shell/platform/win32_handles.h"
+
 namespace stand_in {
 
 std::string unescaped(std::string_view field) {
@@ -48,19 +50,19 @@ std::optional<ScriptEvent> parse_script_line(std::string_view line) {
 std::vector<std::string> ScriptReader::read_new_lines() {
   wchar_t path[MAX_PATH];
   if (::GetEnvironmentVariableW(L"WEBVIEW2_STAND_IN_SCRIPT", path, MAX_PATH) == 0) return {};
-  HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return {};
+  const shell::OwnedHandle file(::CreateFileW(path, GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {};
   LARGE_INTEGER position{};
   position.QuadPart = static_cast<LONGLONG>(offset_);
-  ::SetFilePointerEx(file, position, nullptr, FILE_BEGIN);
+  ::SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN);
   char buffer[65536];
   DWORD got = 0;
-  while (::ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+  while (::ReadFile(file.get(), buffer, sizeof(buffer), &got, nullptr) && got > 0) {
     partial_.append(buffer, got);
     offset_ += got;
   }
-  ::CloseHandle(file);
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t end; (end = partial_.find('\n', start)) != std::string::npos; start = end + 1) {
