@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Runs a Windows test program under Wine. scripts/test makes one private WINEPREFIX per test run
-# and exports it; a run outside scripts/test gets a prefix under the build folder, made once.
+# and exports it; a run outside scripts/test gets one prefix per user in the temporary folder, made
+# once. The prefix's Wine server stays between tests until `wineserver -k` (scripts/test ends it).
 set -eu
 export WINEDEBUG=${WINEDEBUG:--all}
 if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="${TMPDIR:-/tmp}/pellary-wineprefix-$(id -u)"
 fi
 "$(dirname "$0")/wine-prefix.sh"
-exec wine "$@"
+"$(dirname "$0")/wine-server.sh"
+# A failing program's own output may be lost with its buffers; its status says how it ended.
+status=0
+wine "$@" || status=$?
+[ "$status" -eq 0 ] || echo "wine-run: $(basename "$1") ended with status $status" >&2
+exit "$status"

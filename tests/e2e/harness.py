@@ -11,6 +11,7 @@ import json
 import os
 import queue
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -228,8 +229,15 @@ class Session:
             if name in os.environ:
                 self.env[name] = os.environ[name]
         if self.window_manager:
-            self._spawn("openbox", ["openbox", "--sm-disable"])
-            wait_until("the window manager", lambda: self._x("wmctrl", "-m").returncode == 0)
+            openbox = self._spawn("openbox", ["openbox", "--sm-disable"])
+
+            def window_manager_up():
+                if openbox.poll() is not None:
+                    raise E2eError(f"openbox ended with {openbox.returncode} before it managed "
+                                   f"{self.display}")
+                return self._x("wmctrl", "-m").returncode == 0
+
+            wait_until("the window manager", window_manager_up)
 
         self.app = Origin("localhost")  # the application's origin
         self.other = Origin("127.0.0.1")  # another host and port
@@ -243,23 +251,27 @@ class Session:
         self.other.substitutions = substitutions
 
     def _start_xvfb(self):
+        # The server picks a free display number and reports it once it accepts connections.
+        # -noreset: by default the server resets when its last client leaves, and a client that is
+        # connecting just then (the window manager, while wmctrl polls for it) is dropped.
         read_end, write_end = os.pipe()
         self._spawn(
             "Xvfb",
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten",
-             "tcp"],
+             "tcp", "-noreset"],
             pass_fds=(write_end,))
         os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + WAIT
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline:
-                raise E2eError("Xvfb did not report its display")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise E2eError("Xvfb ended before it reported its display")
-            number += chunk
-        os.close(read_end)
+        with open(read_end, "rb", buffering=0) as report:
+            number = b""
+            deadline = time.monotonic() + WAIT
+            while not number.endswith(b"\n"):
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or not select.select([report], [], [], remaining)[0]:
+                    raise E2eError("Xvfb did not report its display")
+                chunk = report.read(16)
+                if not chunk:
+                    raise E2eError("Xvfb ended before it reported its display")
+                number += chunk
         return ":" + number.decode().strip()
 
     def _spawn(self, name, argv, **kwargs):

@@ -69,11 +69,14 @@ class Session {
   const std::filesystem::path& home() const { return home_; }
 
  private:
+  // The server picks a free display number and reports it once it accepts connections.
+  // -noreset: by default the server resets when its last client leaves, and a client that is
+  // connecting just then (the window manager, while wmctrl polls for it) is dropped.
   void start_x_server() {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
     x_server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipe_fds[1]), "-screen", "0",
-                       "1920x1080x24", "-nolisten", "tcp"});
+                       "1920x1080x24", "-nolisten", "tcp", "-noreset"});
     ::close(pipe_fds[1]);
     std::string number;
     char c = 0;
@@ -84,14 +87,15 @@ class Session {
   }
 
   void start_window_manager() {
-    // Generous: test processes start in parallel on a busy machine. An openbox that quit early
-    // is started again.
+    // Generous: test processes start in parallel on a busy machine.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     window_manager_ = spawn({"openbox", "--sm-disable"});
     while (std::chrono::steady_clock::now() < deadline) {
       if (std::system("wmctrl -m >/dev/null 2>&1") == 0) return;
-      if (::waitpid(window_manager_, nullptr, WNOHANG) == window_manager_)
-        window_manager_ = spawn({"openbox", "--sm-disable"});
+      if (::waitpid(window_manager_, nullptr, WNOHANG) == window_manager_) {
+        window_manager_ = -1;
+        throw std::runtime_error("openbox ended before it managed the display");
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     throw std::runtime_error("openbox did not start");

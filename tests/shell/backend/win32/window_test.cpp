@@ -1,6 +1,8 @@
 #include "shell/backend/win32/native_window.h"
 
+#include <exdisp.h>
 #include <gtest/gtest.h>
+#include <objbase.h>
 
 #include <atomic>
 #include <filesystem>
@@ -302,9 +304,26 @@ TEST(WebviewWindow, ARuntimeWhoseClientLacksTheEntryPointCountsAsMissing) {
   std::filesystem::remove_all(folder);
 }
 
+// The file manager is reached through the shell's window list, which the desktop process serves
+// once it is up: on a fresh display under load that is some time after this process started.
+bool shell_serves_its_window_list() {
+  for (int attempt = 0; attempt < 1200; ++attempt) {
+    IShellWindows* windows = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
+                                     IID_PPV_ARGS(&windows)))) {
+      windows->Release();
+      return true;
+    }
+    ::Sleep(50);
+  }
+  return false;
+}
+
 TEST(FileManager, ShowsTheFolderOfARevealedItem) {
+  ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
   auto backend = make_platform_backend({"in.pellary.dealer.desktop"});
   ASSERT_TRUE(backend);
+  ASSERT_TRUE(shell_serves_its_window_list());
   wchar_t temp[MAX_PATH];
   ::GetTempPathW(MAX_PATH, temp);
   const std::wstring folder_name = L"pellary-reveal-" + std::to_wstring(::GetCurrentProcessId());
@@ -325,6 +344,7 @@ TEST(FileManager, ShowsTheFolderOfARevealedItem) {
 
   EXPECT_FALSE((*backend)->reveal_items({folder / "no-such-file.pdf"}));
   std::filesystem::remove_all(folder);
+  ::CoUninitialize();
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #
 # Wine's desktop process belongs to the prefix and stays bound to the display it started on, so
 # the command gets a private copy of the prefix (hard links; the registry files copied) with its
-# own Wine server. Everything started here ends with it. PELLARY_TEST_DPI, when set, is the
-# display's DPI in that prefix (96 otherwise).
+# own Wine server, which stays until the command ends. Everything started here ends with it.
+# PELLARY_TEST_DPI, when set, is the display's DPI in that prefix (96 otherwise).
 set -u
 
 base=${WINEPREFIX:-${TMPDIR:-/tmp}/pellary-wineprefix-$(id -u)}
@@ -26,16 +26,17 @@ trap clean_up EXIT
 trap 'exit 143' TERM INT
 cp -al "$base/." "$prefix/"
 for registry in "$prefix"/*.reg; do cp --remove-destination "$base/$(basename "$registry")" "$registry"; done
-rm -f "$prefix/.pellary-prefix-lock"  # a hard link would share the lock with the original
+rm -f "$prefix"/.pellary-*-lock  # a hard link would share a lock with the original
 export WINEPREFIX=$prefix
 
-# start_display: a fresh Xvfb with openbox on it, waited for (up to 15 s each), not a fixed time.
-# Under load a display sometimes never gets its window manager; that one is ended, said on
-# stderr, and another display started (three tries).
+# start_display: a fresh Xvfb with openbox on it, each waited for (up to 15 s), not a fixed time.
+# Xvfb picks a free display number and reports it once it accepts connections. -noreset: by
+# default the server resets when its last client leaves, and a client that is connecting just
+# then (openbox, while wmctrl polls for it) is dropped.
 start_display() {
   local display_file display
   display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$display_file" 2>/dev/null &
   xvfb_pid=$!
   for _ in $(seq 300); do
     [ -s "$display_file" ] && break
@@ -52,6 +53,7 @@ start_display() {
   openbox_pid=$!
   for _ in $(seq 150); do
     wmctrl -m >/dev/null 2>&1 && return 0
+    kill -0 "$openbox_pid" 2>/dev/null || break
     sleep 0.1
   done
   echo "with_display: no window manager on $DISPLAY (Xvfb $(kill -0 "$xvfb_pid" 2>/dev/null &&
@@ -59,23 +61,14 @@ start_display() {
     echo gone))" >&2
   return 1
 }
-stop_display() {
-  [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  openbox_pid=
-  xvfb_pid=
-}
-tries=0
-until start_display; do
-  stop_display
-  tries=$((tries + 1))
-  [ "$tries" -lt 3 ] || exit 1
-done
+start_display || exit 1
+wine_server=$(dirname "$0")/../../../../cmake/wine-server.sh
+"$wine_server" || exit 1
 if [ -n "${PELLARY_TEST_DPI:-}" ]; then
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$PELLARY_TEST_DPI" /f >/dev/null 2>&1
   wineserver -k  # the desktop process reads it when it starts
   wineserver -w
+  "$wine_server" || exit 1
 fi
 
 "$@"

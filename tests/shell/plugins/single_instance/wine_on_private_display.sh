@@ -5,7 +5,9 @@
 # tests that run at the same time on other displays (or none) breaks when their display ends.
 set -u
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# -noreset: the server stays as it is when its last client leaves, so a client connecting just
+# then is not dropped.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 600); do  # up to 30 s: a loaded machine can be slow to start it
   [ -s "$work/display" ] && break
@@ -16,7 +18,8 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 status=1
 if [ "$DISPLAY" = ":" ]; then
   echo "wine_on_private_display: Xvfb did not start" >&2
-elif "$(dirname "$0")/../../../../cmake/wine-prefix.sh"; then
+elif "$(dirname "$0")/../../../../cmake/wine-prefix.sh" &&
+  "$(dirname "$0")/../../../../cmake/wine-server.sh"; then
   "$@"
   status=$?
 fi
