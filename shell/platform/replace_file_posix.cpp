@@ -38,8 +38,8 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::expected<void, Error> replace_file(const std::filesystem::path& path,
-                                        std::string_view content) {
+std::expected<void, Error> replace_file(const std::filesystem::path& path, std::string_view content,
+                                        Flush flush) {
   const std::filesystem::path folder = path.parent_path();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -56,7 +56,7 @@ std::expected<void, Error> replace_file(const std::filesystem::path& path,
     if (!fd) return std::unexpected(system_error("cannot create " + temporary.string(), errno));
     written = write_all(fd.get(), content, temporary.string());
     // Once fsync has succeeded the data is on disk, so an error from the close adds nothing.
-    if (written && ::fsync(fd.get()) != 0)
+    if (written && flush == Flush::ToDisk && ::fsync(fd.get()) != 0)
       written = std::unexpected(system_error("cannot flush " + temporary.string(), errno));
   }
   if (written && ::rename(temporary.c_str(), path.c_str()) != 0)
@@ -65,7 +65,7 @@ std::expected<void, Error> replace_file(const std::filesystem::path& path,
     ::unlink(temporary.c_str());
     return written;
   }
-  sync_folder(folder);
+  if (flush == Flush::ToDisk) sync_folder(folder);
   return {};
 }
 

@@ -38,12 +38,13 @@ constexpr int kMoveAttempts = 10;
 constexpr DWORD kMoveRetryPauseMs = 50;
 
 std::expected<void, Error> move_over(const std::filesystem::path& from,
-                                     const std::filesystem::path& to) {
+                                     const std::filesystem::path& to, Flush flush) {
+  const DWORD how =
+      MOVEFILE_REPLACE_EXISTING | (flush == Flush::ToDisk ? MOVEFILE_WRITE_THROUGH : 0);
   DWORD code = ERROR_SUCCESS;
   for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
     if (attempt > 0) ::Sleep(kMoveRetryPauseMs);
-    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      return {};
+    if (::MoveFileExW(from.c_str(), to.c_str(), how)) return {};
     code = ::GetLastError();
     if (!held_by_another_program(code)) break;
   }
@@ -52,8 +53,8 @@ std::expected<void, Error> move_over(const std::filesystem::path& from,
 
 }  // namespace
 
-std::expected<void, Error> replace_file(const std::filesystem::path& path,
-                                        std::string_view content) {
+std::expected<void, Error> replace_file(const std::filesystem::path& path, std::string_view content,
+                                        Flush flush) {
   const std::filesystem::path folder = path.parent_path();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -72,11 +73,11 @@ std::expected<void, Error> replace_file(const std::filesystem::path& path,
       return std::unexpected(
           system_error("cannot create " + utf8_from_path(temporary), ::GetLastError()));
     written = write_all(file.get(), content, utf8_from_path(temporary));
-    if (written && !::FlushFileBuffers(file.get()))
+    if (written && flush == Flush::ToDisk && !::FlushFileBuffers(file.get()))
       written = std::unexpected(
           system_error("cannot flush " + utf8_from_path(temporary), ::GetLastError()));
   }
-  if (written) written = move_over(temporary, path);
+  if (written) written = move_over(temporary, path, flush);
   if (!written) ::DeleteFileW(temporary.c_str());
   return written;
 }

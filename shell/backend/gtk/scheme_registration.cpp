@@ -227,8 +227,10 @@ std::expected<void, Error> register_scheme_handler(const std::filesystem::path& 
   // earlier registration keeps working.
   const std::string entry = scheme_desktop_entry(program, scheme, identifier);
   if (auto usable = check_desktop_entry(entry, program); !usable) return usable;
+  // The entry and its icon are written afresh at every start, so a crash costs them until the
+  // next start at most: they are not waited for on disk.
   const std::filesystem::path entry_path = data_home / "applications" / *file_name;
-  auto entry_written = replace_file(entry_path, entry);
+  auto entry_written = replace_file(entry_path, entry, Flush::RenameOnly);
   if (!entry_written) return entry_written;
   ObjectHandle<GDesktopAppInfo> written(g_desktop_app_info_new_from_filename(entry_path.c_str()));
   if (!written) return std::unexpected(Error("GLib cannot read " + entry_path.string()));
@@ -237,20 +239,24 @@ std::expected<void, Error> register_scheme_handler(const std::filesystem::path& 
   // A missing icon costs only the picture, so its failure does not fail the registration.
   (void)replace_file(
       data_home / "icons" / "hicolor" / "32x32" / "apps" / (std::string(identifier) + ".png"),
-      default_window_icon_png);
+      default_window_icon_png, Flush::RenameOnly);
 #endif
 
   const std::filesystem::path list = config_home / "mimeapps.list";
   std::string current;
   std::error_code error;
-  if (std::filesystem::exists(list, error)) {
+  const bool listed = std::filesystem::exists(list, error);
+  if (listed) {
     // An unreadable list must not be replaced by one that has lost the user's other lines.
     auto text = read_whole_file(list);
     if (!text) return std::unexpected(text.error());
     current = std::move(*text);
   }
-  return replace_file(
-      list, mimeapps_with_default(current, "x-scheme-handler/" + std::string(scheme), *file_name));
+  std::string wanted =
+      mimeapps_with_default(current, "x-scheme-handler/" + std::string(scheme), *file_name);
+  if (listed && wanted == current) return {};  // already pointing at the entry
+  // The user's other lines must survive a crash; a list of our line alone is made again.
+  return replace_file(list, wanted, listed ? Flush::ToDisk : Flush::RenameOnly);
 }
 
 }  // namespace shell::gtk

@@ -5,10 +5,12 @@
 #include <gio/gdesktopappinfo.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -123,10 +125,16 @@ TEST_F(SchemeFilesTest, WritesTheEntryAndPointsTheSchemeAtIt) {
   std::ofstream(root_ / "config" / "mimeapps.list")
       << "[Default Applications]\ntext/html=firefox.desktop\n";
   const std::filesystem::path pellary = program("pellary");
-  for (int start = 0; start < 2; ++start) {  // every start rewrites the same files
+  std::vector<ino_t> list_files;
+  for (int start = 0; start < 2; ++start) {  // every start repairs the same files
     ASSERT_TRUE(register_scheme_handler(root_ / "data", root_ / "config", pellary,
                                         "in.pellary.dealer", "in.pellary.dealer.desktop"));
+    struct stat list {};
+    ASSERT_EQ(::stat((root_ / "config" / "mimeapps.list").c_str(), &list), 0);
+    list_files.push_back(list.st_ino);
   }
+  // A list that already points at the entry is left as it is, not written and flushed again.
+  EXPECT_EQ(list_files[0], list_files[1]);
   EXPECT_EQ(
       read_file(root_ / "data/applications/in.pellary.dealer.desktop-in.pellary.dealer.desktop"),
       "[Desktop Entry]\nType=Application\nName=Pellary\nExec=\"" + pellary.string() +
