@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -299,6 +300,18 @@ void on_filter_loaded(GObject* source, GAsyncResult* result, gpointer data) {
   load_pending_address(*state);
 }
 
+// Whether the store may hold the filter: a first start compiles at once instead of waiting for
+// the store to find nothing first. The store keeps each filter in a file named after it; when
+// that cannot be told, the store is asked.
+bool saved_before(WebKitUserContentFilterStore* store, const std::string& identifier) {
+  const char* folder = webkit_user_content_filter_store_get_path(store);
+  if (!folder) return true;
+  std::error_code error;
+  const bool found = std::filesystem::exists(
+      std::filesystem::path(folder) / ("ContentRuleList-" + identifier), error);
+  return found || error;
+}
+
 }  // namespace
 
 void start_top_frame_guard(WindowState& state, WebKitUserContentFilterStore* store,
@@ -316,7 +329,9 @@ void start_top_frame_guard(WindowState& state, WebKitUserContentFilterStore* sto
   auto request = std::make_unique<FilterRequest>(
       FilterRequest{state.weak_from_this(), rules, filter_identifier(state.spec.label, rules),
                     false, ref_object(store)});
-  if (store) {
+  if (store && !saved_before(store, request->identifier)) {
+    save_filter(std::move(request));
+  } else if (store) {
     FilterRequest* loading = request.release();
     webkit_user_content_filter_store_load(store, loading->identifier.c_str(), nullptr,
                                           on_filter_loaded, loading);
