@@ -66,10 +66,12 @@ class Bench:
             if report is None:
                 raise RunFailed(f"{browser}: no load report within {LOAD_TIMEOUT_S} s")
             elapsed_ms = (report.arrived_ns - launched.start_ns) / 1e6
+            requested_ns = self.server.first_request_ns(token)
+            request_ms = None if requested_ns is None else (requested_ns - launched.start_ns) / 1e6
             time.sleep(self.settle_s)
             launched.note_helpers()
             sample = processes.memory(launched.pid)
-            return {"ms": elapsed_ms, "memory": sample, "load": load,
+            return {"ms": elapsed_ms, "request_ms": request_ms, "memory": sample, "load": load,
                     "windows": processes.window_sizes(launched.pid)}
         finally:
             launched.stop()

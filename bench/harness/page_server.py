@@ -50,6 +50,8 @@ class PageServer:
         self.demo_dir = pathlib.Path(demo_dir).resolve()
         self.fixture_dir = pathlib.Path(fixture_dir).resolve()
         self.reports = queue.Queue()
+        self._first_requests = {}  # query -> time.monotonic_ns() of the first request with it
+        self._first_lock = threading.Lock()
         self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), self._handler_class())
         self._httpd.daemon_threads = True
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
@@ -89,6 +91,19 @@ class PageServer:
             if accept(report.body):
                 return report
 
+    def first_request_ns(self, query):
+        """When the first request whose query is exactly `query` arrived, or None."""
+        with self._first_lock:
+            return self._first_requests.get(query)
+
+    def _note_request(self, url_path):
+        if "?" not in url_path:
+            return
+        query = url_path.split("?", 1)[1].split("#", 1)[0]
+        arrived = time.monotonic_ns()
+        with self._first_lock:
+            self._first_requests.setdefault(query, arrived)
+
     def _file_for(self, url_path):
         path = url_path.split("?", 1)[0].split("#", 1)[0]
         if path.startswith(FIXTURE_PREFIX):
@@ -125,6 +140,7 @@ class PageServer:
                     self.wfile.write(body)
 
             def do_GET(self):
+                server._note_request(self.path)
                 path, from_demo = server._file_for(self.path)
                 if path is None:
                     self._send(404, b"not found")

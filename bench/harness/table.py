@@ -128,6 +128,10 @@ def rows(results):
             [(f"<= {STARTUP_BARE_GOAL:.2f}x bare host", _ratio_goal(STARTUP_BARE_GOAL, "bare")),
              (f"<= {STARTUP_MINIBROWSER_GOAL:.2f}x MiniBrowser",
               _ratio_goal(STARTUP_MINIBROWSER_GOAL, "minibrowser"))]))
+        table.append(_compared(
+            "Diagnosis: start-up to the page's first request (the rest is the page's own load)",
+            {name: [run.get("request_ms") for run in startup.get(name, [])] for name in NAMES},
+            MS))
         for key, label, goal in [
             ("ui_hwm", "UI process peak resident (VmHWM), demo page", True),
             ("ui_rss", "UI process resident (VmRSS), demo page", False),
