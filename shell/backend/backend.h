@@ -111,26 +111,32 @@ struct WebviewWindowSpec {
   std::optional<IconImage> icon;
 };
 
+// What a window is like now: everything the shell reads of it, read at once.
+struct WindowSnapshot {
+  std::string title;
+  PhysicalSize inner_size;
+  PhysicalSize outer_size;
+  PhysicalPosition inner_position;
+  PhysicalPosition outer_position;
+  double scale_factor = 1.0;
+  bool maximized = false;
+  bool minimized = false;
+  bool visible = false;
+  bool decorated = true;
+  bool fullscreen = false;
+  bool focused = false;
+  bool resizable = true;
+  bool always_on_top = false;
+  std::optional<Monitor> monitor;  // the one the window is on, when the platform can tell
+};
+
 // A window and its web view. Destroying the object destroys the native window.
 class BackendWindow {
  public:
   virtual ~BackendWindow() = default;
 
-  virtual std::expected<std::string, Error> title() const = 0;
-  virtual std::expected<PhysicalSize, Error> inner_size() const = 0;
-  virtual std::expected<PhysicalSize, Error> outer_size() const = 0;
-  virtual std::expected<PhysicalPosition, Error> inner_position() const = 0;
-  virtual std::expected<PhysicalPosition, Error> outer_position() const = 0;
-  virtual std::expected<double, Error> scale_factor() const = 0;
-  virtual std::expected<bool, Error> is_maximized() const = 0;
-  virtual std::expected<bool, Error> is_minimized() const = 0;
-  virtual std::expected<bool, Error> is_visible() const = 0;
-  virtual std::expected<bool, Error> is_decorated() const = 0;
-  virtual std::expected<bool, Error> is_fullscreen() const = 0;
-  virtual std::expected<bool, Error> is_focused() const = 0;
-  virtual std::expected<bool, Error> is_resizable() const = 0;
-  virtual std::expected<bool, Error> is_always_on_top() const = 0;
-  virtual std::expected<std::optional<Monitor>, Error> current_monitor() const = 0;
+  // Fails only when the native window is gone.
+  virtual std::expected<WindowSnapshot, Error> snapshot() const = 0;
 
   virtual std::expected<void, Error> set_inner_size(PhysicalSize size) = 0;
   virtual std::expected<void, Error> set_outer_position(PhysicalPosition position) = 0;
@@ -138,18 +144,12 @@ class BackendWindow {
   virtual std::expected<void, Error> set_fullscreen(bool fullscreen) = 0;
   virtual std::expected<void, Error> maximize() = 0;
   virtual std::expected<void, Error> unmaximize() = 0;
-  virtual std::expected<void, Error> minimize() = 0;
   virtual std::expected<void, Error> unminimize() = 0;
   virtual std::expected<void, Error> show() = 0;
-  virtual std::expected<void, Error> hide() = 0;
   virtual std::expected<void, Error> set_focus() = 0;
-  // Closes the window now, without another close request.
-  virtual std::expected<void, Error> destroy() = 0;
 
   // Runs script text in the top-level document of the web view.
   virtual std::expected<void, Error> evaluate_script(const std::string& script) = 0;
-  // The address of the top-level document that the web view shows now.
-  virtual std::string current_address() const = 0;
 };
 
 enum class UserFolder {

@@ -22,9 +22,9 @@ std::unique_ptr<Facility> make_webview_facility() {
   handlers["webview_size"] = [](const AppHandle& app, const Invocation& call) -> CommandResult {
     auto window = target_window(app, call);
     if (!window) return std::unexpected(window.error());
-    auto size = (*window)->native().inner_size();
-    if (!size) return std::unexpected(size.error().display());
-    return to_json(*size);
+    auto now = (*window)->native().snapshot();
+    if (!now) return std::unexpected(now.error().display());
+    return to_json(now->inner_size);
   };
   // Release builds of this shell carry no developer tools; the toggle changes nothing.
   handlers["internal_toggle_devtools"] = [](const AppHandle&, const Invocation&) -> CommandResult {

@@ -9,18 +9,19 @@
 namespace shell {
 namespace {
 
-// A reading command answered from the target window's native state.
+// A reading command answered from a snapshot of the target window.
 template <class Read>
 CommandHandler reading(Read read) {
   return [read](const AppHandle& app, const Invocation& call) -> CommandResult {
     auto window = target_window(app, call);
     if (!window) return std::unexpected(window.error());
-    auto value = read((*window)->native());
-    if (!value) return std::unexpected(value.error().display());
-    if constexpr (requires { to_json(*value); })
-      return to_json(*value);
+    auto now = (*window)->native().snapshot();
+    if (!now) return std::unexpected(now.error().display());
+    const auto& value = read(*now);
+    if constexpr (requires { to_json(value); })
+      return to_json(value);
     else
-      return nlohmann::json(*value);
+      return nlohmann::json(value);
   };
 }
 
@@ -52,21 +53,35 @@ std::unique_ptr<Facility> make_window_facility() {
   handlers["get_all_windows"] = [](const AppHandle& app, const Invocation&) -> CommandResult {
     return app.window_labels();
   };
-  handlers["title"] = reading([](BackendWindow& w) { return w.title(); });
-  handlers["inner_size"] = reading([](BackendWindow& w) { return w.inner_size(); });
-  handlers["outer_size"] = reading([](BackendWindow& w) { return w.outer_size(); });
-  handlers["inner_position"] = reading([](BackendWindow& w) { return w.inner_position(); });
-  handlers["outer_position"] = reading([](BackendWindow& w) { return w.outer_position(); });
-  handlers["scale_factor"] = reading([](BackendWindow& w) { return w.scale_factor(); });
-  handlers["is_maximized"] = reading([](BackendWindow& w) { return w.is_maximized(); });
-  handlers["is_minimized"] = reading([](BackendWindow& w) { return w.is_minimized(); });
-  handlers["is_visible"] = reading([](BackendWindow& w) { return w.is_visible(); });
-  handlers["is_decorated"] = reading([](BackendWindow& w) { return w.is_decorated(); });
-  handlers["is_fullscreen"] = reading([](BackendWindow& w) { return w.is_fullscreen(); });
-  handlers["is_focused"] = reading([](BackendWindow& w) { return w.is_focused(); });
-  handlers["is_resizable"] = reading([](BackendWindow& w) { return w.is_resizable(); });
-  handlers["is_always_on_top"] = reading([](BackendWindow& w) { return w.is_always_on_top(); });
-  handlers["current_monitor"] = reading([](BackendWindow& w) { return w.current_monitor(); });
+  handlers["title"] = reading([](const WindowSnapshot& w) -> const auto& { return w.title; });
+  handlers["inner_size"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.inner_size; });
+  handlers["outer_size"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.outer_size; });
+  handlers["inner_position"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.inner_position; });
+  handlers["outer_position"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.outer_position; });
+  handlers["scale_factor"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.scale_factor; });
+  handlers["is_maximized"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.maximized; });
+  handlers["is_minimized"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.minimized; });
+  handlers["is_visible"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.visible; });
+  handlers["is_decorated"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.decorated; });
+  handlers["is_fullscreen"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.fullscreen; });
+  handlers["is_focused"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.focused; });
+  handlers["is_resizable"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.resizable; });
+  handlers["is_always_on_top"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.always_on_top; });
+  handlers["current_monitor"] =
+      reading([](const WindowSnapshot& w) -> const auto& { return w.monitor; });
   // The shell never disables a window or its caption buttons.
   handlers["is_closable"] = fixed(true);
   handlers["is_maximizable"] = fixed(true);
@@ -106,12 +121,10 @@ std::unique_ptr<Facility> make_window_facility() {
     auto window = target_window(app, call);
     if (!window) return std::unexpected(window.error());
     BackendWindow& native = (*window)->native();
-    auto resizable = native.is_resizable();
-    if (!resizable) return std::unexpected(resizable.error().display());
-    if (!*resizable) return nlohmann::json();
-    auto maximized = native.is_maximized();
-    if (!maximized) return std::unexpected(maximized.error().display());
-    auto toggled = *maximized ? native.unmaximize() : native.maximize();
+    auto now = native.snapshot();
+    if (!now) return std::unexpected(now.error().display());
+    if (!now->resizable) return nlohmann::json();
+    auto toggled = now->maximized ? native.unmaximize() : native.maximize();
     if (!toggled) return std::unexpected(toggled.error().display());
     return nlohmann::json();
   };

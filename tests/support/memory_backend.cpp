@@ -10,12 +10,12 @@ MemoryWindow::MemoryWindow(MemoryBackend& backend, WebviewWindowSpec spec,
                            WindowCallbacks callbacks)
     : backend_(backend), spec_(std::move(spec)), callbacks_(std::move(callbacks)) {
   state.title = spec_.title;
-  state.address = spec_.address.href();
   state.maximized = spec_.maximized;
   state.visible = spec_.visible;
   state.inner_size = {static_cast<std::uint32_t>(spec_.inner_size.width),
                       static_cast<std::uint32_t>(spec_.inner_size.height)};
   state.outer_size = {state.inner_size.width, state.inner_size.height + 30};
+  state.inner_position = {0, 30};
 }
 
 MemoryWindow::~MemoryWindow() {
@@ -36,74 +36,21 @@ std::optional<std::string> MemoryWindow::post_page_message(std::string body, std
 }
 
 bool MemoryWindow::navigate(const std::string& address) {
-  if (spec_.on_navigation) {
-    auto url = web::Url::parse(address);
-    if (!url || !spec_.on_navigation(*url)) return false;
-  }
-  state.address = address;
-  WindowEvent started{WindowEvent::Kind::DocumentStarted};
-  if (auto url = web::Url::parse(address)) started.address = std::move(*url);
-  fire(started);
+  auto url = web::Url::parse(address);
+  if (spec_.on_navigation && (!url || !spec_.on_navigation(*url))) return false;
+  fire({WindowEvent::Kind::DocumentStarted, {}, {}, url ? std::optional(*url) : std::nullopt});
   return true;
 }
 
 void MemoryWindow::change_address(const std::string& address) {
-  state.address = address;
-  WindowEvent changed{WindowEvent::Kind::AddressChanged};
-  if (auto url = web::Url::parse(address)) changed.address = std::move(*url);
-  fire(changed);
+  auto url = web::Url::parse(address);
+  fire({WindowEvent::Kind::AddressChanged, {}, {}, url ? std::optional(*url) : std::nullopt});
 }
 
 std::expected<void, Error> MemoryWindow::record(const std::string& operation) {
   operations.push_back(operation);
   if (failing.contains(operation)) return std::unexpected(Error(operation + " failed"));
   return {};
-}
-
-std::expected<std::string, Error> MemoryWindow::title() const {
-  return state.title;
-}
-std::expected<PhysicalSize, Error> MemoryWindow::inner_size() const {
-  return state.inner_size;
-}
-std::expected<PhysicalSize, Error> MemoryWindow::outer_size() const {
-  return state.outer_size;
-}
-std::expected<PhysicalPosition, Error> MemoryWindow::inner_position() const {
-  return state.inner_position;
-}
-std::expected<PhysicalPosition, Error> MemoryWindow::outer_position() const {
-  return state.outer_position;
-}
-std::expected<double, Error> MemoryWindow::scale_factor() const {
-  return state.scale_factor;
-}
-std::expected<bool, Error> MemoryWindow::is_maximized() const {
-  return state.maximized;
-}
-std::expected<bool, Error> MemoryWindow::is_minimized() const {
-  return state.minimized;
-}
-std::expected<bool, Error> MemoryWindow::is_visible() const {
-  return state.visible;
-}
-std::expected<bool, Error> MemoryWindow::is_decorated() const {
-  return state.decorated;
-}
-std::expected<bool, Error> MemoryWindow::is_fullscreen() const {
-  return state.fullscreen;
-}
-std::expected<bool, Error> MemoryWindow::is_focused() const {
-  return state.focused;
-}
-std::expected<bool, Error> MemoryWindow::is_resizable() const {
-  return state.resizable;
-}
-std::expected<bool, Error> MemoryWindow::is_always_on_top() const {
-  return state.always_on_top;
-}
-std::expected<std::optional<Monitor>, Error> MemoryWindow::current_monitor() const {
-  return state.monitor;
 }
 
 std::expected<void, Error> MemoryWindow::set_inner_size(PhysicalSize size) {
@@ -142,12 +89,6 @@ std::expected<void, Error> MemoryWindow::unmaximize() {
   return done;
 }
 
-std::expected<void, Error> MemoryWindow::minimize() {
-  auto done = record("minimize");
-  if (done) state.minimized = true;
-  return done;
-}
-
 std::expected<void, Error> MemoryWindow::unminimize() {
   auto done = record("unminimize");
   if (done) state.minimized = false;
@@ -160,21 +101,9 @@ std::expected<void, Error> MemoryWindow::show() {
   return done;
 }
 
-std::expected<void, Error> MemoryWindow::hide() {
-  auto done = record("hide");
-  if (done) state.visible = false;
-  return done;
-}
-
 std::expected<void, Error> MemoryWindow::set_focus() {
   auto done = record("set_focus");
   if (done) state.focused = true;
-  return done;
-}
-
-std::expected<void, Error> MemoryWindow::destroy() {
-  auto done = record("destroy");
-  if (done) fire({WindowEvent::Kind::Destroyed, {}, {}});
   return done;
 }
 

@@ -28,26 +28,8 @@ class MemoryWindow : public BackendWindow {
   MemoryWindow(MemoryBackend& backend, WebviewWindowSpec spec, WindowCallbacks callbacks);
   ~MemoryWindow() override;
 
-  // State the reading operations answer and the changing ones change.
-  struct State {
-    std::string title;
-    PhysicalSize inner_size{800, 600};
-    PhysicalSize outer_size{800, 630};
-    PhysicalPosition inner_position{0, 30};
-    PhysicalPosition outer_position{0, 0};
-    double scale_factor = 1.0;
-    bool maximized = false;
-    bool minimized = false;
-    bool visible = true;
-    bool decorated = true;
-    bool fullscreen = false;
-    bool focused = false;
-    bool resizable = true;
-    bool always_on_top = false;
-    std::optional<Monitor> monitor;
-    std::string address;
-  };
-  State state;
+  // What the snapshot answers and the changing operations change.
+  WindowSnapshot state;
   // Every changing operation by name ("maximize", "show", "set_focus", ...), in call order.
   std::vector<std::string> operations;
   std::vector<std::string> evaluated_scripts;
@@ -68,21 +50,7 @@ class MemoryWindow : public BackendWindow {
   // The document stays and its address changes (a history navigation); nothing is asked.
   void change_address(const std::string& address);
 
-  std::expected<std::string, Error> title() const override;
-  std::expected<PhysicalSize, Error> inner_size() const override;
-  std::expected<PhysicalSize, Error> outer_size() const override;
-  std::expected<PhysicalPosition, Error> inner_position() const override;
-  std::expected<PhysicalPosition, Error> outer_position() const override;
-  std::expected<double, Error> scale_factor() const override;
-  std::expected<bool, Error> is_maximized() const override;
-  std::expected<bool, Error> is_minimized() const override;
-  std::expected<bool, Error> is_visible() const override;
-  std::expected<bool, Error> is_decorated() const override;
-  std::expected<bool, Error> is_fullscreen() const override;
-  std::expected<bool, Error> is_focused() const override;
-  std::expected<bool, Error> is_resizable() const override;
-  std::expected<bool, Error> is_always_on_top() const override;
-  std::expected<std::optional<Monitor>, Error> current_monitor() const override;
+  std::expected<WindowSnapshot, Error> snapshot() const override { return state; }
 
   std::expected<void, Error> set_inner_size(PhysicalSize size) override;
   std::expected<void, Error> set_outer_position(PhysicalPosition position) override;
@@ -90,14 +58,10 @@ class MemoryWindow : public BackendWindow {
   std::expected<void, Error> set_fullscreen(bool fullscreen) override;
   std::expected<void, Error> maximize() override;
   std::expected<void, Error> unmaximize() override;
-  std::expected<void, Error> minimize() override;
   std::expected<void, Error> unminimize() override;
   std::expected<void, Error> show() override;
-  std::expected<void, Error> hide() override;
   std::expected<void, Error> set_focus() override;
-  std::expected<void, Error> destroy() override;
   std::expected<void, Error> evaluate_script(const std::string& script) override;
-  std::string current_address() const override { return state.address; }
 
  private:
   std::expected<void, Error> record(const std::string& operation);

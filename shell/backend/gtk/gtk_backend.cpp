@@ -62,8 +62,10 @@ class GtkBackend final : public Backend {
   std::expected<std::unique_ptr<BackendWindow>, Error> create_window(
       WebviewWindowSpec spec, WindowCallbacks callbacks) override {
     if (auto ready = ensure_web_context(); !ready) return std::unexpected(ready.error());
-    return gtk::create_webview_window(context_.get(), filter_store_.get(), std::move(spec),
-                                      std::move(callbacks));
+    auto window = gtk::create_webview_window(context_.get(), filter_store_.get(), std::move(spec),
+                                             std::move(callbacks));
+    if (!window) return std::unexpected(window.error());
+    return std::unique_ptr<BackendWindow>(std::move(*window));
   }
 
   std::vector<Monitor> monitors() const override {

@@ -183,262 +183,85 @@ ObjectHandle<WebKitWebView> make_web_view(WebKitWebContext* context,
   return ObjectHandle<WebKitWebView>(view);
 }
 
-// --- the window object ---------------------------------------------------------------------
+// --- reading and changing the window -------------------------------------------------------
 
-class WebviewWindow final : public BackendWindow {
- public:
-  explicit WebviewWindow(std::shared_ptr<WindowState> state) : state_(std::move(state)) {}
+GtkWindow* toplevel(const WindowState& state) {
+  return state.window ? GTK_WINDOW(state.window.get()) : nullptr;
+}
 
-  ~WebviewWindow() override {
-    // The shell is letting go: no more events, then the native window goes.
-    disconnect_page_channel(*state_);
-    disconnect_downloads(*state_);
-    if (state_->web_view)
-      g_signal_handlers_disconnect_by_data(state_->web_view.get(), state_.get());
-    if (state_->window) g_signal_handlers_disconnect_by_data(state_->window.get(), state_.get());
-    state_->window.reset();
-  }
+PhysicalSize physical_size(GtkWindow* window, int width, int height) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  return {static_cast<std::uint32_t>(std::max(0, width) * scale),
+          static_cast<std::uint32_t>(std::max(0, height) * scale)};
+}
 
-  std::expected<std::string, Error> title() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    const char* text = gtk_window_get_title(window);
-    return std::string(text ? text : "");
-  }
+PhysicalPosition physical_position(GtkWindow* window, int x, int y) {
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  return {to_physical(x, scale), to_physical(y, scale)};
+}
 
-  std::expected<PhysicalSize, Error> inner_size() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    int width = 0, height = 0;
-    gtk_window_get_size(window, &width, &height);
-    return physical_size(width, height);
-  }
-
-  std::expected<PhysicalSize, Error> outer_size() const override {
-    auto frame = frame_extents();
-    if (!frame) return std::unexpected(frame.error());
-    return physical_size(frame->width, frame->height);
-  }
-
-  std::expected<PhysicalPosition, Error> inner_position() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
+// The window as it is now; the window manager's flags are the ones its last event reported.
+WindowSnapshot read_snapshot(const WindowState& state, GtkWindow* window) {
+  GtkWidget* widget = GTK_WIDGET(window);
+  WindowSnapshot now;
+  const char* title = gtk_window_get_title(window);
+  now.title = title ? title : "";
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  now.inner_size = physical_size(window, width, height);
+  // Realized when it was built, so it has its native window while it lives.
+  if (GdkWindow* native = gtk_widget_get_window(widget)) {
     int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window)), &x, &y);
-    return physical_position(x, y);
-  }
-
-  std::expected<PhysicalPosition, Error> outer_position() const override {
-    auto frame = frame_extents();
-    if (!frame) return std::unexpected(frame.error());
-    return physical_position(frame->x, frame->y);
-  }
-
-  std::expected<double, Error> scale_factor() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    return static_cast<double>(gtk_widget_get_scale_factor(GTK_WIDGET(window)));
-  }
-
-  std::expected<bool, Error> is_maximized() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    return static_cast<bool>(gtk_window_is_maximized(window));
-  }
-  std::expected<bool, Error> is_minimized() const override {
-    return has_state_flag(GDK_WINDOW_STATE_ICONIFIED);
-  }
-  std::expected<bool, Error> is_visible() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    return static_cast<bool>(gtk_widget_get_visible(GTK_WIDGET(window)));
-  }
-  std::expected<bool, Error> is_decorated() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    return static_cast<bool>(gtk_window_get_decorated(window));
-  }
-  std::expected<bool, Error> is_fullscreen() const override {
-    return has_state_flag(GDK_WINDOW_STATE_FULLSCREEN);
-  }
-  std::expected<bool, Error> is_focused() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    return static_cast<bool>(gtk_window_is_active(window));
-  }
-  std::expected<bool, Error> is_resizable() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    return static_cast<bool>(gtk_window_get_resizable(window));
-  }
-  std::expected<bool, Error> is_always_on_top() const override {
-    return has_state_flag(GDK_WINDOW_STATE_ABOVE);
-  }
-
-  std::expected<std::optional<Monitor>, Error> current_monitor() const override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!native) return std::optional<Monitor>();
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-    GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, native);
-    if (!monitor) return std::optional<Monitor>();
-    return std::optional<Monitor>(describe_monitor(display, monitor));
-  }
-
-  std::expected<void, Error> set_inner_size(PhysicalSize size) override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
-    const int width = to_logical(size.width, scale);
-    const int height = to_logical(size.height, scale);
-    if (width <= 0 || height <= 0) return std::unexpected(Error("the size must not be empty"));
-    if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
-    gtk_window_resize(window, width, height);
-    // What the window will be: its minimum size applies.
-    int min_width = 0, min_height = 0;
-    gtk_widget_get_size_request(GTK_WIDGET(state_->web_view.get()), &min_width, &min_height);
-    const PhysicalSize granted =
-        physical_size(std::max(width, min_width), std::max(height, min_height));
-    announce(state_->awaited_size, state_->last_size, granted,
-             WindowEvent{WindowEvent::Kind::Resized, granted, {}});
-    return {};
-  }
-
-  std::expected<void, Error> set_outer_position(PhysicalPosition position) override {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
-    if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
-    const int x = to_logical(position.x, scale);
-    const int y = to_logical(position.y, scale);
-    gtk_window_move(window, x, y);
-    const PhysicalPosition granted = physical_position(x, y);
-    announce(state_->awaited_position, state_->last_position, granted,
-             WindowEvent{WindowEvent::Kind::Moved, {}, granted});
-    return {};
-  }
-
-  std::expected<void, Error> set_decorations(bool decorated) override {
-    return with_window([&](GtkWindow* window) { gtk_window_set_decorated(window, decorated); });
-  }
-  std::expected<void, Error> set_fullscreen(bool fullscreen) override {
-    return with_window([&](GtkWindow* window) {
-      if (fullscreen) {
-        gtk_window_fullscreen(window);
-      } else {
-        gtk_window_unfullscreen(window);
-      }
-    });
-  }
-  std::expected<void, Error> maximize() override {
-    return with_window([](GtkWindow* window) { gtk_window_maximize(window); });
-  }
-  std::expected<void, Error> unmaximize() override {
-    return with_window([](GtkWindow* window) { gtk_window_unmaximize(window); });
-  }
-  std::expected<void, Error> minimize() override {
-    return with_window([](GtkWindow* window) { gtk_window_iconify(window); });
-  }
-  std::expected<void, Error> unminimize() override {
-    return with_window([](GtkWindow* window) {
-      gtk_window_deiconify(window);
-      gtk_window_present_with_time(window, user_time(window));
-    });
-  }
-  std::expected<void, Error> show() override {
-    return with_window([](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
-  }
-  std::expected<void, Error> hide() override {
-    return with_window([](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
-  }
-  std::expected<void, Error> set_focus() override {
-    return with_window(
-        [](GtkWindow* window) { gtk_window_present_with_time(window, user_time(window)); });
-  }
-  std::expected<void, Error> destroy() override {
-    if (!state_->window) return std::unexpected(window_gone());
-    // The destroy handler reports Destroyed; the state must outlive that report.
-    auto keep = state_;
-    keep->window.reset();
-    return {};
-  }
-
-  std::expected<void, Error> evaluate_script(const std::string& script) override {
-    if (!state_->window) return std::unexpected(window_gone());
-    webkit_web_view_evaluate_javascript(state_->web_view.get(), script.c_str(),
-                                        static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-    return {};
-  }
-
-  std::string current_address() const override {
-    if (!state_->web_view) return {};
-    const char* uri = webkit_web_view_get_uri(state_->web_view.get());
-    if (uri && *uri) return uri;
-    return state_->address_to_load;
-  }
-
- private:
-  GtkWindow* toplevel() const {
-    return state_->window ? GTK_WINDOW(state_->window.get()) : nullptr;
-  }
-
-  template <class Value>
-  void announce(std::optional<WindowState::Awaited<Value>>& awaited, std::optional<Value>& last,
-                const Value& value, const WindowEvent& event) {
-    awaited = WindowState::Awaited<Value>{value, g_get_monotonic_time() + kAwaitGeometryUs};
-    if (last == value) return;
-    last = value;
-    auto keep = state_;
-    keep->report(event);
-  }
-
-  template <class Operation>
-  std::expected<void, Error> with_window(Operation operation) {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    operation(window);
-    return {};
-  }
-
-  std::expected<bool, Error> has_state_flag(GdkWindowState flag) const {
-    if (!state_->window) return std::unexpected(window_gone());
-    return (state_->window_state_flags & flag) != 0;
-  }
-
-  std::expected<GdkRectangle, Error> frame_extents() const {
-    auto* window = toplevel();
-    if (!window) return std::unexpected(window_gone());
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    if (!native) return std::unexpected(Error("the window has no native window yet"));
+    gdk_window_get_origin(native, &x, &y);
+    now.inner_position = physical_position(window, x, y);
     GdkRectangle frame{};
     gdk_window_get_frame_extents(native, &frame);
-    return frame;
+    now.outer_size = physical_size(window, frame.width, frame.height);
+    now.outer_position = physical_position(window, frame.x, frame.y);
+    GdkDisplay* display = gtk_widget_get_display(widget);
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, native))
+      now.monitor = describe_monitor(display, monitor);
   }
+  now.scale_factor = static_cast<double>(gtk_widget_get_scale_factor(widget));
+  now.maximized = gtk_window_is_maximized(window);
+  now.visible = gtk_widget_get_visible(widget);
+  now.decorated = gtk_window_get_decorated(window);
+  now.focused = gtk_window_is_active(window);
+  now.resizable = gtk_window_get_resizable(window);
+  now.minimized = (state.window_state_flags & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  now.fullscreen = (state.window_state_flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  now.always_on_top = (state.window_state_flags & GDK_WINDOW_STATE_ABOVE) != 0;
+  return now;
+}
 
-  PhysicalSize physical_size(int width, int height) const {
-    const int scale = gtk_widget_get_scale_factor(state_->window.get());
-    return {static_cast<std::uint32_t>(std::max(0, width) * scale),
-            static_cast<std::uint32_t>(std::max(0, height) * scale)};
-  }
+// Reports a requested geometry at once and awaits it from the window manager.
+template <class Value>
+void announce(const std::shared_ptr<WindowState>& state,
+              std::optional<WindowState::Awaited<Value>>& awaited, std::optional<Value>& last,
+              const Value& value, const WindowEvent& event) {
+  awaited = WindowState::Awaited<Value>{value, g_get_monotonic_time() + kAwaitGeometryUs};
+  if (last == value) return;
+  last = value;
+  auto keep = state;
+  keep->report(event);
+}
 
-  PhysicalPosition physical_position(int x, int y) const {
-    const int scale = gtk_widget_get_scale_factor(state_->window.get());
-    return {to_physical(x, scale), to_physical(y, scale)};
-  }
+template <class Operation>
+std::expected<void, Error> with_window(const WindowState& state, Operation operation) {
+  GtkWindow* window = toplevel(state);
+  if (!window) return std::unexpected(window_gone());
+  operation(window);
+  return {};
+}
 
-  // A real X server time lets the window manager accept the request to raise and focus.
-  static guint32 user_time(GtkWindow* window) {
-    guint32 time = gtk_get_current_event_time();
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
-    if (time == GDK_CURRENT_TIME && native && GDK_IS_X11_WINDOW(native))
-      time = gdk_x11_get_server_time(native);
-    return time;
-  }
-
-  std::shared_ptr<WindowState> state_;
-};
+// A real X server time lets the window manager accept the request to raise and focus.
+guint32 user_time(GtkWindow* window) {
+  guint32 time = gtk_get_current_event_time();
+  GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));
+  if (time == GDK_CURRENT_TIME && native && GDK_IS_X11_WINDOW(native))
+    time = gdk_x11_get_server_time(native);
+  return time;
+}
 
 void connect_window_signals(WindowState& state) {
   GtkWidget* window = state.window.get();
@@ -463,7 +286,127 @@ void connect_window_signals(WindowState& state) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
+WebviewWindow::WebviewWindow(std::shared_ptr<WindowState> state) : state_(std::move(state)) {}
+
+WebviewWindow::~WebviewWindow() {
+  // The shell is letting go: no more events, then the native window goes.
+  disconnect_page_channel(*state_);
+  disconnect_downloads(*state_);
+  if (state_->web_view) g_signal_handlers_disconnect_by_data(state_->web_view.get(), state_.get());
+  if (state_->window) g_signal_handlers_disconnect_by_data(state_->window.get(), state_.get());
+  state_->window.reset();
+}
+
+std::expected<WindowSnapshot, Error> WebviewWindow::snapshot() const {
+  GtkWindow* window = toplevel(*state_);
+  if (!window) return std::unexpected(window_gone());
+  return read_snapshot(*state_, window);
+}
+
+std::expected<void, Error> WebviewWindow::set_inner_size(PhysicalSize size) {
+  GtkWindow* window = toplevel(*state_);
+  if (!window) return std::unexpected(window_gone());
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  const int width = to_logical(size.width, scale);
+  const int height = to_logical(size.height, scale);
+  if (width <= 0 || height <= 0) return std::unexpected(Error("the size must not be empty"));
+  if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
+  gtk_window_resize(window, width, height);
+  // What the window will be: its minimum size applies.
+  int min_width = 0, min_height = 0;
+  gtk_widget_get_size_request(GTK_WIDGET(state_->web_view.get()), &min_width, &min_height);
+  const PhysicalSize granted =
+      physical_size(window, std::max(width, min_width), std::max(height, min_height));
+  announce(state_, state_->awaited_size, state_->last_size, granted,
+           WindowEvent{WindowEvent::Kind::Resized, granted, {}});
+  return {};
+}
+
+std::expected<void, Error> WebviewWindow::set_outer_position(PhysicalPosition position) {
+  GtkWindow* window = toplevel(*state_);
+  if (!window) return std::unexpected(window_gone());
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+  if (gtk_window_is_maximized(window)) gtk_window_unmaximize(window);
+  const int x = to_logical(position.x, scale);
+  const int y = to_logical(position.y, scale);
+  gtk_window_move(window, x, y);
+  const PhysicalPosition granted = physical_position(window, x, y);
+  announce(state_, state_->awaited_position, state_->last_position, granted,
+           WindowEvent{WindowEvent::Kind::Moved, {}, granted});
+  return {};
+}
+
+std::expected<void, Error> WebviewWindow::set_decorations(bool decorated) {
+  return with_window(*state_,
+                     [&](GtkWindow* window) { gtk_window_set_decorated(window, decorated); });
+}
+
+std::expected<void, Error> WebviewWindow::set_fullscreen(bool fullscreen) {
+  return with_window(*state_, [&](GtkWindow* window) {
+    if (fullscreen) {
+      gtk_window_fullscreen(window);
+    } else {
+      gtk_window_unfullscreen(window);
+    }
+  });
+}
+
+std::expected<void, Error> WebviewWindow::maximize() {
+  return with_window(*state_, [](GtkWindow* window) { gtk_window_maximize(window); });
+}
+
+std::expected<void, Error> WebviewWindow::unmaximize() {
+  return with_window(*state_, [](GtkWindow* window) { gtk_window_unmaximize(window); });
+}
+
+std::expected<void, Error> WebviewWindow::unminimize() {
+  return with_window(*state_, [](GtkWindow* window) {
+    gtk_window_deiconify(window);
+    gtk_window_present_with_time(window, user_time(window));
+  });
+}
+
+std::expected<void, Error> WebviewWindow::show() {
+  return with_window(*state_, [](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
+}
+
+std::expected<void, Error> WebviewWindow::set_focus() {
+  return with_window(
+      *state_, [](GtkWindow* window) { gtk_window_present_with_time(window, user_time(window)); });
+}
+
+std::expected<void, Error> WebviewWindow::evaluate_script(const std::string& script) {
+  if (!state_->window) return std::unexpected(window_gone());
+  webkit_web_view_evaluate_javascript(state_->web_view.get(), script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+                                      nullptr, nullptr);
+  return {};
+}
+
+std::expected<void, Error> WebviewWindow::minimize() {
+  return with_window(*state_, [](GtkWindow* window) { gtk_window_iconify(window); });
+}
+
+std::expected<void, Error> WebviewWindow::hide() {
+  return with_window(*state_, [](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
+}
+
+std::expected<void, Error> WebviewWindow::destroy() {
+  if (!state_->window) return std::unexpected(window_gone());
+  // The destroy handler reports Destroyed; the state must outlive that report.
+  auto keep = state_;
+  keep->window.reset();
+  return {};
+}
+
+std::string WebviewWindow::current_address() const {
+  if (!state_->web_view) return {};
+  const char* uri = webkit_web_view_get_uri(state_->web_view.get());
+  if (uri && *uri) return uri;
+  return state_->address_to_load;
+}
+
+std::expected<std::unique_ptr<WebviewWindow>, Error> create_webview_window(
     WebKitWebContext* context, WebKitUserContentFilterStore* filter_store, WebviewWindowSpec spec,
     WindowCallbacks callbacks) {
   ObjectHandle<GdkPixbuf> icon;

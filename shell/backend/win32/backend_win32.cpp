@@ -41,7 +41,9 @@ class Win32Backend final : public Backend {
     // The web view's profile, so the web application's sign-in survives restarts.
     setup.user_data_folder = (*local_data / web::wide_from_utf8(identifier_)).wstring();
     setup.post_to_main = [this](std::function<void()> task) { post(std::move(task)); };
-    return win32::create_webview_window(std::move(spec), std::move(callbacks), setup);
+    auto window = win32::create_webview_window(std::move(spec), std::move(callbacks), setup);
+    if (!window) return std::unexpected(window.error());
+    return std::unique_ptr<BackendWindow>(std::move(*window));
   }
 
   std::vector<Monitor> monitors() const override { return win32::all_monitors(); }

@@ -255,6 +255,35 @@ std::expected<HWND, Error> NativeWindow::live_handle() const {
   return core_->window.get();
 }
 
+std::expected<WindowSnapshot, Error> NativeWindow::snapshot() const {
+  WindowSnapshot now;
+  // Every part fails alike when the window is gone; the first failure is the answer.
+  std::optional<Error> failed;
+  const auto take = [&failed](auto answer, auto& field) {
+    if (answer)
+      field = std::move(*answer);
+    else if (!failed)
+      failed = answer.error();
+  };
+  take(title(), now.title);
+  take(inner_size(), now.inner_size);
+  take(outer_size(), now.outer_size);
+  take(inner_position(), now.inner_position);
+  take(outer_position(), now.outer_position);
+  take(scale_factor(), now.scale_factor);
+  take(is_maximized(), now.maximized);
+  take(is_minimized(), now.minimized);
+  take(is_visible(), now.visible);
+  take(is_decorated(), now.decorated);
+  take(is_fullscreen(), now.fullscreen);
+  take(is_focused(), now.focused);
+  take(is_resizable(), now.resizable);
+  take(is_always_on_top(), now.always_on_top);
+  take(current_monitor(), now.monitor);
+  if (failed) return std::unexpected(*failed);
+  return now;
+}
+
 std::expected<std::string, Error> NativeWindow::title() const {
   auto window = live_handle();
   if (!window) return std::unexpected(window.error());

@@ -41,21 +41,24 @@ class NativeWindow : public BackendWindow {
   HWND handle() const;
   void set_content(std::unique_ptr<WindowContent> content);
 
-  std::expected<std::string, Error> title() const override;
-  std::expected<PhysicalSize, Error> inner_size() const override;
-  std::expected<PhysicalSize, Error> outer_size() const override;
-  std::expected<PhysicalPosition, Error> inner_position() const override;
-  std::expected<PhysicalPosition, Error> outer_position() const override;
-  std::expected<double, Error> scale_factor() const override;
-  std::expected<bool, Error> is_maximized() const override;
-  std::expected<bool, Error> is_minimized() const override;
-  std::expected<bool, Error> is_visible() const override;
-  std::expected<bool, Error> is_decorated() const override;
-  std::expected<bool, Error> is_fullscreen() const override;
-  std::expected<bool, Error> is_focused() const override;
-  std::expected<bool, Error> is_resizable() const override;
-  std::expected<bool, Error> is_always_on_top() const override;
-  std::expected<std::optional<Monitor>, Error> current_monitor() const override;
+  std::expected<WindowSnapshot, Error> snapshot() const override;
+
+  // Each part of the snapshot on its own.
+  std::expected<std::string, Error> title() const;
+  std::expected<PhysicalSize, Error> inner_size() const;
+  std::expected<PhysicalSize, Error> outer_size() const;
+  std::expected<PhysicalPosition, Error> inner_position() const;
+  std::expected<PhysicalPosition, Error> outer_position() const;
+  std::expected<double, Error> scale_factor() const;
+  std::expected<bool, Error> is_maximized() const;
+  std::expected<bool, Error> is_minimized() const;
+  std::expected<bool, Error> is_visible() const;
+  std::expected<bool, Error> is_decorated() const;
+  std::expected<bool, Error> is_fullscreen() const;
+  std::expected<bool, Error> is_focused() const;
+  std::expected<bool, Error> is_resizable() const;
+  std::expected<bool, Error> is_always_on_top() const;
+  std::expected<std::optional<Monitor>, Error> current_monitor() const;
 
   std::expected<void, Error> set_inner_size(PhysicalSize size) override;
   std::expected<void, Error> set_outer_position(PhysicalPosition position) override;
@@ -63,15 +66,18 @@ class NativeWindow : public BackendWindow {
   std::expected<void, Error> set_fullscreen(bool fullscreen) override;
   std::expected<void, Error> maximize() override;
   std::expected<void, Error> unmaximize() override;
-  std::expected<void, Error> minimize() override;
   std::expected<void, Error> unminimize() override;
   std::expected<void, Error> show() override;
-  std::expected<void, Error> hide() override;
   std::expected<void, Error> set_focus() override;
-  std::expected<void, Error> destroy() override;
 
   std::expected<void, Error> evaluate_script(const std::string& script) override;
-  std::string current_address() const override;
+
+  // Not the shell's: it closes a window by letting go of it. For this carrier's tests.
+  std::expected<void, Error> minimize();
+  std::expected<void, Error> hide();
+  // Closes the window now, without another close request.
+  std::expected<void, Error> destroy();
+  std::string current_address() const;
 
  private:
   explicit NativeWindow(std::unique_ptr<WindowCore> core);

@@ -20,7 +20,7 @@ std::optional<webview2::CreateEnvironmentFunction> load_runtime_client(
   return reinterpret_cast<webview2::CreateEnvironmentFunction>(reinterpret_cast<void*>(entry));
 }
 
-std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
+std::expected<std::unique_ptr<NativeWindow>, Error> create_webview_window(
     WebviewWindowSpec spec, WindowCallbacks callbacks, const WebviewSetup& setup) {
   const WindowCallbacks content_callbacks = callbacks;
   auto window = NativeWindow::create(spec, std::move(callbacks));
@@ -48,7 +48,7 @@ std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
   if (!content) return std::unexpected(content.error());
   (*window)->set_content(std::move(*content));
   (*window)->show_as_built();
-  return std::unique_ptr<BackendWindow>(std::move(*window));
+  return std::move(*window);
 }
 
 }  // namespace shell::win32

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/backend/backend.h"
+#include "shell/backend/win32/native_window.h"
 #include "shell/backend/win32/webview2/environment.h"
 #include "shell/backend/win32/webview_runtime.h"
 
@@ -32,7 +33,7 @@ std::optional<webview2::CreateEnvironmentFunction> load_runtime_client(
 // Builds the window, then starts building its web view with the runtime found under
 // `setup.runtime_keys`. Without a usable runtime the user is told so in a dialog and the build
 // fails.
-std::expected<std::unique_ptr<BackendWindow>, Error> create_webview_window(
+std::expected<std::unique_ptr<NativeWindow>, Error> create_webview_window(
     WebviewWindowSpec spec, WindowCallbacks callbacks, const WebviewSetup& setup);
 
 }  // namespace shell::win32

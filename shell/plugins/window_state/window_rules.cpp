@@ -19,30 +19,22 @@ bool point_on_monitor(std::int32_t px, std::int32_t py, const Monitor& monitor) 
          py < wrapping_add(my, monitor.size.height);
 }
 
-// One yes-or-no part of the state and the window query that answers it.
-struct BoolQuery {
+// One yes-or-no part of the state and where the window's snapshot has it.
+struct BoolPart {
   StateFlags flag;
   bool SavedState::*field;
-  std::expected<bool, Error> (BackendWindow::*ask)() const;
+  bool WindowSnapshot::*now;
 };
 
-constexpr std::array<BoolQuery, 4> kReadQueries = {{
-    {MAXIMIZED, &SavedState::maximized, &BackendWindow::is_maximized},
-    {VISIBLE, &SavedState::visible, &BackendWindow::is_visible},
-    {DECORATIONS, &SavedState::decorated, &BackendWindow::is_decorated},
-    {FULLSCREEN, &SavedState::fullscreen, &BackendWindow::is_fullscreen},
+constexpr std::array<BoolPart, 3> kBoolParts = {{
+    {VISIBLE, &SavedState::visible, &WindowSnapshot::visible},
+    {DECORATIONS, &SavedState::decorated, &WindowSnapshot::decorated},
+    {FULLSCREEN, &SavedState::fullscreen, &WindowSnapshot::fullscreen},
 }};
 
-// The update asks for the maximized state itself, before the others.
-constexpr std::array<BoolQuery, 3> kUpdateQueries = {{
-    {FULLSCREEN, &SavedState::fullscreen, &BackendWindow::is_fullscreen},
-    {DECORATIONS, &SavedState::decorated, &BackendWindow::is_decorated},
-    {VISIBLE, &SavedState::visible, &BackendWindow::is_visible},
-}};
-
-// A failing query counts as false while following events.
-bool answer_or_false(const std::expected<bool, Error>& answer) {
-  return answer.value_or(false);
+void copy_bool_parts(SavedState& state, const WindowSnapshot& now, StateFlags flags) {
+  for (const BoolPart& part : kBoolParts)
+    if (has(flags, part.flag)) state.*part.field = now.*part.now;
 }
 
 }  // namespace
@@ -99,77 +91,52 @@ std::expected<void, Error> apply_state(BackendWindow& window, const SavedState& 
 }
 
 std::expected<SavedState, Error> read_state(const BackendWindow& window, StateFlags flags) {
+  auto now = window.snapshot();
+  if (!now) return std::unexpected(now.error());
   SavedState state;
   if (has(flags, SIZE)) {
-    auto size = window.inner_size();
-    if (!size) return std::unexpected(size.error());
-    state.width = size->width;
-    state.height = size->height;
+    state.width = now->inner_size.width;
+    state.height = now->inner_size.height;
   }
   if (has(flags, POSITION)) {
-    auto position = window.outer_position();
-    if (!position) return std::unexpected(position.error());
-    state.x = position->x;
-    state.y = position->y;
+    state.x = now->outer_position.x;
+    state.y = now->outer_position.y;
   }
-  for (const BoolQuery& query : kReadQueries) {
-    if (!has(flags, query.flag)) continue;
-    auto answer = (window.*query.ask)();
-    if (!answer) return std::unexpected(answer.error());
-    state.*query.field = *answer;
-  }
+  if (has(flags, MAXIMIZED)) state.maximized = now->maximized;
+  copy_bool_parts(state, *now, flags);
   return state;
 }
 
 std::expected<void, Error> update_state(SavedState& state, const BackendWindow& window,
                                         StateFlags flags) {
-  bool maximized = false;
-  bool minimized = false;
-  if (has(flags, SIZE | POSITION | MAXIMIZED)) {
-    auto answer = window.is_maximized();
-    if (!answer) return std::unexpected(answer.error());
-    maximized = *answer;
-  }
-  if (has(flags, SIZE | POSITION)) {
-    auto answer = window.is_minimized();
-    if (!answer) return std::unexpected(answer.error());
-    minimized = *answer;
-  }
-  if (has(flags, MAXIMIZED)) state.maximized = maximized;
-  for (const BoolQuery& query : kUpdateQueries) {
-    if (!has(flags, query.flag)) continue;
-    auto answer = (window.*query.ask)();
-    if (!answer) return std::unexpected(answer.error());
-    state.*query.field = *answer;
-  }
+  auto now = window.snapshot();
+  if (!now) return std::unexpected(now.error());
+  if (has(flags, MAXIMIZED)) state.maximized = now->maximized;
+  copy_bool_parts(state, *now, flags);
   // A maximized or minimized window's geometry is not the one to come back to.
-  if (maximized || minimized) return {};
-  if (has(flags, SIZE)) {
-    auto size = window.inner_size();
-    if (!size) return std::unexpected(size.error());
-    if (size->width > 0 && size->height > 0) {
-      state.width = size->width;
-      state.height = size->height;
-    }
+  if (now->maximized || now->minimized) return {};
+  if (has(flags, SIZE) && now->inner_size.width > 0 && now->inner_size.height > 0) {
+    state.width = now->inner_size.width;
+    state.height = now->inner_size.height;
   }
   if (has(flags, POSITION)) {
-    auto position = window.outer_position();
-    if (!position) return std::unexpected(position.error());
-    state.x = position->x;
-    state.y = position->y;
+    state.x = now->outer_position.x;
+    state.y = now->outer_position.y;
   }
   return {};
 }
 
 void follow_event(SavedState& state, const BackendWindow& window, const WindowEvent& event,
                   StateFlags flags) {
+  // A window that cannot be read counts as neither maximized nor minimized.
+  const auto now = [&window] { return window.snapshot().value_or(WindowSnapshot{}); };
   if (event.kind == WindowEvent::Kind::Resized && has(flags, SIZE)) {
-    if (answer_or_false(window.is_maximized()) || answer_or_false(window.is_minimized())) return;
+    if (const WindowSnapshot read = now(); read.maximized || read.minimized) return;
     state.width = event.size.width;
     state.height = event.size.height;
   } else if (event.kind == WindowEvent::Kind::Moved && has(flags, POSITION)) {
     // Recorded while maximized too: prev_x and prev_y then keep where the window was before.
-    if (answer_or_false(window.is_minimized())) return;
+    if (now().minimized) return;
     // Some platforms report where a window already is (GTK, after a restore has finished):
     // that is no move, and must not overwrite the place before the last real one.
     if (event.position == PhysicalPosition{state.x, state.y}) return;

@@ -7,10 +7,15 @@
 #include <functional>
 
 #include "shell/backend/backend.h"
+#include "shell/backend/gtk/webview_window.h"
 
 namespace backend_test {
 
 shell::Backend& display_backend();
+// A window of `display_backend()` as the GTK carrier, for what only the carrier offers.
+inline shell::gtk::WebviewWindow& carrier(shell::BackendWindow& window) {
+  return static_cast<shell::gtk::WebviewWindow&>(window);
+}
 // The private base folder that $XDG_DATA_HOME, $XDG_CONFIG_HOME and $XDG_CACHE_HOME live in.
 const std::filesystem::path& private_home();
 

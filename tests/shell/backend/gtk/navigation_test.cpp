@@ -86,7 +86,7 @@ TEST_F(NavigationTest, OtherOriginIsAskedAndNeverRequestedWhenRefused) {
   ASSERT_TRUE(pump_until([&] { return was_asked(other_.url("/target")); }));
   pump_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(other_.was_requested("/target"));
-  EXPECT_EQ(window_->current_address(), app_.url("/"));
+  EXPECT_EQ(backend_test::carrier(*window_).current_address(), app_.url("/"));
 }
 
 TEST_F(NavigationTest, RedirectToOtherOriginIsAskedWithTheRedirectTarget) {
@@ -96,14 +96,14 @@ TEST_F(NavigationTest, RedirectToOtherOriginIsAskedWithTheRedirectTarget) {
   pump_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(app_.was_requested("/away"));
   EXPECT_FALSE(other_.was_requested("/target"));
-  EXPECT_EQ(window_->current_address(), app_.url("/"));
+  EXPECT_EQ(backend_test::carrier(*window_).current_address(), app_.url("/"));
 }
 
 TEST_F(NavigationTest, AllowedOtherOriginLoadsOnceAndLaterNavigationsAreAskedAgain) {
   open("/", [&](const std::string& address) { return address == other_.url("/allowed"); });
   navigate(other_.url("/allowed"));
   ASSERT_TRUE(wait_loaded(other_.url("/allowed")));
-  EXPECT_EQ(window_->current_address(), other_.url("/allowed"));
+  EXPECT_EQ(backend_test::carrier(*window_).current_address(), other_.url("/allowed"));
 
   navigate(other_.url("/target"));
   ASSERT_TRUE(pump_until([&] { return was_asked(other_.url("/target")); }));
@@ -140,13 +140,14 @@ TEST_F(NavigationTest, OtherSchemesAreAskedAndStayOutWhenRefused) {
   // WebKit itself refuses local files to web pages; either way the window stays.
   navigate("file:///etc/passwd");
   pump_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(window_->current_address(), app_.url("/"));
+  EXPECT_EQ(backend_test::carrier(*window_).current_address(), app_.url("/"));
 }
 
 TEST_F(NavigationTest, InternalAddressLoadsWhenAllowed) {
   open("/", [](const std::string& address) { return address == "about:blank"; });
   navigate("about:blank");
-  EXPECT_TRUE(pump_until([&] { return window_->current_address() == "about:blank"; }));
+  EXPECT_TRUE(pump_until(
+      [&] { return backend_test::carrier(*window_).current_address() == "about:blank"; }));
   EXPECT_TRUE(was_asked("about:blank"));
 }
 

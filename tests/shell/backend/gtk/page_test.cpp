@@ -274,7 +274,7 @@ TEST(PageTest, EvaluatedScriptRunsInTheTopLevelDocument) {
       display_backend().create_window(spec_for("main", server.url("/")), recorder.callbacks());
   ASSERT_TRUE(window) << window.error().debug();
   ASSERT_TRUE(pump_until([&] { return recorder.has_body("loaded"); }));
-  EXPECT_EQ((*window)->current_address(), server.url("/"));
+  EXPECT_EQ(backend_test::carrier(**window).current_address(), server.url("/"));
 
   ASSERT_TRUE((*window)->evaluate_script("report('evaluated at ' + location.pathname)"));
   EXPECT_TRUE(pump_until([&] { return recorder.has_body("evaluated at /"); }));

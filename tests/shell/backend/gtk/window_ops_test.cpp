@@ -33,14 +33,21 @@ class WindowOpsTest : public ::testing::Test {
   bool has_event(Kind kind) const {
     return std::ranges::any_of(events_, [&](const auto& event) { return event.kind == kind; });
   }
+  // The window as it is now; nothing once it is gone.
+  std::optional<shell::WindowSnapshot> now() const {
+    auto snapshot = window_->snapshot();
+    if (!snapshot) return std::nullopt;
+    return *snapshot;
+  }
   bool inner_size_is(std::uint32_t width, std::uint32_t height) const {
-    auto size = window_->inner_size();
-    return size && *size == shell::PhysicalSize{width, height};
+    auto window = now();
+    return window && window->inner_size == shell::PhysicalSize{width, height};
   }
-  bool query(std::expected<bool, shell::Error> (shell::BackendWindow::*question)() const) const {
-    auto answer = (window_.get()->*question)();
-    return answer && *answer;
+  bool is(bool shell::WindowSnapshot::*flag) const {
+    auto window = now();
+    return window && *window.*flag;
   }
+  shell::gtk::WebviewWindow& carrier() { return backend_test::carrier(*window_); }
 
   static inline int serial_ = 0;
   std::string title_;
@@ -60,8 +67,8 @@ TEST_F(WindowOpsTest, SizeAndPositionRoundTripWithTheirEvents) {
 
   ASSERT_TRUE(window_->set_outer_position({120, 90}));
   ASSERT_TRUE(pump_until([&] {
-    auto position = window_->outer_position();
-    return position && *position == shell::PhysicalPosition{120, 90};
+    auto window = now();
+    return window && window->outer_position == shell::PhysicalPosition{120, 90};
   }));
   EXPECT_TRUE(pump_until([&] {
     return std::ranges::any_of(events_, [](const auto& event) {
@@ -69,13 +76,12 @@ TEST_F(WindowOpsTest, SizeAndPositionRoundTripWithTheirEvents) {
     });
   }));
   // The frame surrounds the inner area.
-  auto inner = window_->inner_position();
-  auto outer_size = window_->outer_size();
-  ASSERT_TRUE(inner && outer_size);
-  EXPECT_GE(inner->x, 120);
-  EXPECT_GT(inner->y, 90);
-  EXPECT_GE(outer_size->width, 640u);
-  EXPECT_GT(outer_size->height, 480u);
+  auto window = now();
+  ASSERT_TRUE(window);
+  EXPECT_GE(window->inner_position.x, 120);
+  EXPECT_GT(window->inner_position.y, 90);
+  EXPECT_GE(window->outer_size.width, 640u);
+  EXPECT_GT(window->outer_size.height, 480u);
 }
 
 TEST_F(WindowOpsTest, MaximizedAtCreationRestoresToTheGivenInnerSize) {
@@ -84,15 +90,15 @@ TEST_F(WindowOpsTest, MaximizedAtCreationRestoresToTheGivenInnerSize) {
   spec.maximized = true;
   open(spec);
   auto fills_screen = [&] {
-    auto size = window_->inner_size();
-    return size && size->width > 1800 && size->height > 900;
+    auto window = now();
+    return window && window->inner_size.width > 1800 && window->inner_size.height > 900;
   };
-  ASSERT_TRUE(pump_until([&] { return query(&shell::BackendWindow::is_maximized); }));
+  ASSERT_TRUE(pump_until([&] { return is(&shell::WindowSnapshot::maximized); }));
   ASSERT_TRUE(pump_until(fills_screen));
 
   ASSERT_TRUE(window_->unmaximize());
   EXPECT_TRUE(pump_until([&] { return inner_size_is(1000, 700); }));
-  EXPECT_TRUE(pump_until([&] { return !query(&shell::BackendWindow::is_maximized); }));
+  EXPECT_TRUE(pump_until([&] { return !is(&shell::WindowSnapshot::maximized); }));
   ASSERT_TRUE(window_->maximize());
   EXPECT_TRUE(pump_until(fills_screen));
 }
@@ -103,8 +109,8 @@ TEST_F(WindowOpsTest, RequestedGeometryIsReportedAtOnceWithoutTheStepsOnTheWay) 
   spec.maximized = true;
   open(spec);
   ASSERT_TRUE(pump_until([&] {
-    auto size = window_->inner_size();
-    return size && size->width > 1800;
+    auto window = now();
+    return window && window->inner_size.width > 1800;
   }));
   backend_test::pump_for(std::chrono::milliseconds(200));
   events_.clear();
@@ -124,8 +130,9 @@ TEST_F(WindowOpsTest, RequestedGeometryIsReportedAtOnceWithoutTheStepsOnTheWay) 
   EXPECT_EQ(reported(Kind::Resized)[0].size, (shell::PhysicalSize{900, 600}));
 
   ASSERT_TRUE(pump_until([&] {
-    auto position = window_->outer_position();
-    return inner_size_is(900, 600) && position && *position == shell::PhysicalPosition{200, 100};
+    auto window = now();
+    return inner_size_is(900, 600) && window &&
+           window->outer_position == shell::PhysicalPosition{200, 100};
   }));
   backend_test::pump_for(std::chrono::milliseconds(300));
   EXPECT_EQ(reported(Kind::Moved).size(), 1u);
@@ -139,17 +146,15 @@ TEST_F(WindowOpsTest, MinimumInnerSizeHolds) {
   open(spec);
   ASSERT_TRUE(window_->set_inner_size({300, 200}));
   backend_test::pump_for(std::chrono::milliseconds(500));
-  auto size = window_->inner_size();
-  ASSERT_TRUE(size);
-  EXPECT_EQ(*size, (shell::PhysicalSize{500, 400}));
+  EXPECT_TRUE(inner_size_is(500, 400));
 }
 
 TEST_F(WindowOpsTest, MinimizeAndUnminimize) {
   open({});
-  ASSERT_TRUE(window_->minimize());
-  ASSERT_TRUE(pump_until([&] { return query(&shell::BackendWindow::is_minimized); }));
+  ASSERT_TRUE(carrier().minimize());
+  ASSERT_TRUE(pump_until([&] { return is(&shell::WindowSnapshot::minimized); }));
   ASSERT_TRUE(window_->unminimize());
-  EXPECT_TRUE(pump_until([&] { return !query(&shell::BackendWindow::is_minimized); }));
+  EXPECT_TRUE(pump_until([&] { return !is(&shell::WindowSnapshot::minimized); }));
 }
 
 TEST_F(WindowOpsTest, VisibilityDecorationsAndFullscreen) {
@@ -159,25 +164,25 @@ TEST_F(WindowOpsTest, VisibilityDecorationsAndFullscreen) {
   auto created = display_backend().create_window(spec, {});
   ASSERT_TRUE(created);
   window_ = std::move(*created);
-  EXPECT_FALSE(query(&shell::BackendWindow::is_visible));
+  EXPECT_FALSE(is(&shell::WindowSnapshot::visible));
   // Known before the window is shown, for restoring a saved state.
-  EXPECT_TRUE(window_->outer_position());
+  EXPECT_TRUE(now());
   ASSERT_TRUE(window_->show());
-  EXPECT_TRUE(query(&shell::BackendWindow::is_visible));
+  EXPECT_TRUE(is(&shell::WindowSnapshot::visible));
 
-  EXPECT_TRUE(query(&shell::BackendWindow::is_decorated));
+  EXPECT_TRUE(is(&shell::WindowSnapshot::decorated));
   ASSERT_TRUE(window_->set_decorations(false));
-  EXPECT_FALSE(query(&shell::BackendWindow::is_decorated));
+  EXPECT_FALSE(is(&shell::WindowSnapshot::decorated));
 
   ASSERT_TRUE(window_->set_fullscreen(true));
-  ASSERT_TRUE(pump_until([&] { return query(&shell::BackendWindow::is_fullscreen); }));
+  ASSERT_TRUE(pump_until([&] { return is(&shell::WindowSnapshot::fullscreen); }));
   EXPECT_TRUE(pump_until([&] { return inner_size_is(1920, 1080); }));
   ASSERT_TRUE(window_->set_fullscreen(false));
-  EXPECT_TRUE(pump_until([&] { return !query(&shell::BackendWindow::is_fullscreen); }));
+  EXPECT_TRUE(pump_until([&] { return !is(&shell::WindowSnapshot::fullscreen); }));
 
-  ASSERT_TRUE(window_->hide());
-  EXPECT_FALSE(query(&shell::BackendWindow::is_visible));
-  EXPECT_EQ(window_->title().value_or(""), "hidden-at-start");
+  ASSERT_TRUE(carrier().hide());
+  EXPECT_FALSE(is(&shell::WindowSnapshot::visible));
+  EXPECT_EQ(now().value_or(shell::WindowSnapshot{}).title, "hidden-at-start");
 }
 
 TEST_F(WindowOpsTest, CloseRequestIsReportedAndDestroyEndsTheWindow) {
@@ -188,19 +193,19 @@ TEST_F(WindowOpsTest, CloseRequestIsReportedAndDestroyEndsTheWindow) {
   run_tool({"wmctrl", "-c", title_});
   ASSERT_TRUE(pump_until([&] { return has_event(Kind::CloseRequested); }));
   // The window stays until the shell decides.
-  EXPECT_TRUE(window_->is_visible());
+  EXPECT_TRUE(is(&shell::WindowSnapshot::visible));
   EXPECT_FALSE(has_event(Kind::Destroyed));
 
-  ASSERT_TRUE(window_->destroy());
+  ASSERT_TRUE(carrier().destroy());
   EXPECT_TRUE(has_event(Kind::Destroyed));
-  EXPECT_FALSE(window_->inner_size());
-  EXPECT_FALSE(window_->destroy());
+  EXPECT_FALSE(now());
+  EXPECT_FALSE(carrier().destroy());
 }
 
 TEST_F(WindowOpsTest, FocusIsReported) {
   open({});
   ASSERT_TRUE(window_->set_focus());
-  EXPECT_TRUE(pump_until([&] { return query(&shell::BackendWindow::is_focused); }));
+  EXPECT_TRUE(pump_until([&] { return is(&shell::WindowSnapshot::focused); }));
   EXPECT_TRUE(has_event(Kind::Focused));
 }
 
@@ -214,9 +219,9 @@ TEST_F(WindowOpsTest, MonitorsInPhysicalPixels) {
   auto primary = display_backend().primary_monitor();
   ASSERT_TRUE(primary);
   EXPECT_EQ(primary->size, monitors[0].size);
-  auto current = window_->current_monitor();
-  ASSERT_TRUE(current && *current);
-  EXPECT_EQ((*current)->size, monitors[0].size);
+  auto window = now();
+  ASSERT_TRUE(window && window->monitor);
+  EXPECT_EQ(window->monitor->size, monitors[0].size);
 
   run_tool({"xdotool", "mousemove", "300", "200"});
   EXPECT_TRUE(pump_until([&] {

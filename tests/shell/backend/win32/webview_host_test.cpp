@@ -130,7 +130,7 @@ TEST_F(StandInRuntime, ScriptsGoInFirstAndEvaluatedScriptsWaitForTheFirstDocumen
 }
 
 TEST_F(StandInRuntime, AWindowClosedWhileItsPageTalksDropsTheAnswers) {
-  std::unique_ptr<BackendWindow> window;
+  std::unique_ptr<NativeWindow> window;
   std::vector<PageReply> replies;
   WindowCallbacks callbacks;
   callbacks.on_page_message = [&](PageMessage message, PageReply reply) {
