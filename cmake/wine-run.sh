@@ -3,7 +3,8 @@
 # and exports it; a run outside scripts/test gets one prefix per user in the temporary folder, made
 # once. The prefix's Wine server stays between tests until `wineserver -k` (scripts/test ends it).
 set -eu
-export WINEDEBUG=${WINEDEBUG:--all}
+# Quiet, but for what says why a program could not start or died.
+export WINEDEBUG=${WINEDEBUG:--all,err+module,err+process,err+server,err+virtual,err+seh}
 if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="${TMPDIR:-/tmp}/pellary-wineprefix-$(id -u)"
 fi
