@@ -6,6 +6,12 @@
 # others wait for the lock, and a marker says it is done. The prefix is made without a display,
 # so no desktop process of it stays bound to one.
 set -u
+# Wine maps a page at a fixed address in each process; with the address space laid out at random,
+# something else sits there now and then ("failed to map the shared user data"). So Wine runs
+# here, and in everything started from here, without that randomisation.
+if (((16#$(cat /proc/$$/personality) & 16#40000) == 0)); then
+  exec setarch "$(uname -m)" -R "$0" "$@"
+fi
 prefix=${WINEPREFIX:?WINEPREFIX must be set}
 marker="$prefix/.pellary-prefix-made"
 [ -f "$marker" ] && exit 0

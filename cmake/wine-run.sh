@@ -3,6 +3,12 @@
 # and exports it; a run outside scripts/test gets one prefix per user in the temporary folder, made
 # once. The prefix's Wine server stays between tests until `wineserver -k` (scripts/test ends it).
 set -eu
+# Wine maps a page at a fixed address in each process; with the address space laid out at random,
+# something else sits there now and then ("failed to map the shared user data"). So Wine runs
+# here, and in everything started from here, without that randomisation.
+if (((16#$(cat /proc/$$/personality) & 16#40000) == 0)); then
+  exec setarch "$(uname -m)" -R "$0" "$@"
+fi
 # Quiet, but for what says why a program could not start or died.
 export WINEDEBUG=${WINEDEBUG:--all,err+module,err+process,err+server,err+virtual,err+seh}
 if [ -z "${WINEPREFIX:-}" ]; then

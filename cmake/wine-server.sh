@@ -15,6 +15,12 @@
 # services start without what would start the desktop process at once: the menu builder, and the
 # crash debugger (whose console window does, when a device driver process crashes under load).
 set -u
+# Wine maps a page at a fixed address in each process; with the address space laid out at random,
+# something else sits there now and then ("failed to map the shared user data"). So Wine runs
+# here, and in everything started from here, without that randomisation.
+if (((16#$(cat /proc/$$/personality) & 16#40000) == 0)); then
+  exec setarch "$(uname -m)" -R "$0" "$@"
+fi
 : "${WINEPREFIX:?WINEPREFIX must be set}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d;winedbg.exe=d"
 

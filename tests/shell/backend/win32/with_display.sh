@@ -7,6 +7,12 @@
 # own Wine server, which stays until the command ends. Everything started here ends with it.
 # PELLARY_TEST_DPI, when set, is the display's DPI in that prefix (96 otherwise).
 set -u
+# Wine maps a page at a fixed address in each process; with the address space laid out at random,
+# something else sits there now and then ("failed to map the shared user data"). So Wine runs
+# here, and in everything started from here, without that randomisation.
+if (((16#$(cat /proc/$$/personality) & 16#40000) == 0)); then
+  exec setarch "$(uname -m)" -R "$0" "$@"
+fi
 
 base=${WINEPREFIX:-${TMPDIR:-/tmp}/pellary-wineprefix-$(id -u)}
 export WINEDEBUG=${WINEDEBUG:--all}

@@ -4,6 +4,12 @@
 # process stays bound to the display of whichever test started it first: a prefix shared with
 # tests that run at the same time on other displays (or none) breaks when their display ends.
 set -u
+# Wine maps a page at a fixed address in each process; with the address space laid out at random,
+# something else sits there now and then ("failed to map the shared user data"). So Wine runs
+# here, and in everything started from here, without that randomisation.
+if (((16#$(cat /proc/$$/personality) & 16#40000) == 0)); then
+  exec setarch "$(uname -m)" -R "$0" "$@"
+fi
 work=$(mktemp -d)
 # -noreset: the server stays as it is when its last client leaves, so a client connecting just
 # then is not dropped.
