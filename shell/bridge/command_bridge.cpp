@@ -7,13 +7,10 @@
 #include <optional>
 #include <utility>
 
-#include "shell/acl/capability_registry.h"
 #include "shell/bridge/command_name.h"
 #include "shell/bridge/committed_page.h"
 #include "shell/bridge/invoke_key.h"
 #include "shell/bridge/message_outline.h"
-#include "shell/runtime/app_state.h"
-#include "shell/runtime/facility.h"
 
 extern const std::string_view shell_page_script_ipc;
 
@@ -33,20 +30,12 @@ std::string reply_text(const nlohmann::json& id, const CommandResult& result) {
   return reply.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
-// The committed page of the message's window, or none when the window is gone.
-std::shared_ptr<const CommittedPage> committed_page(const AppHandle& app,
-                                                    const PageMessage& message) {
-  const Window* window = app.window(message.window_label);
-  return window != nullptr ? window->page() : nullptr;
-}
-
-void report_dropped_call(const AppHandle& app, const PageMessage& message,
-                         std::string_view problem) {
+void report_dropped_call(CommandHost& host, const PageMessage& message, std::string_view problem) {
   std::string address = message.source;
   if (address.empty()) {
-    if (auto page = committed_page(app, message)) address = page->address;
+    if (auto page = host.committed_page(message)) address = page->address;
   }
-  if (auto line = app.state().dropped_calls.count(address, message.window_label, problem)) {
+  if (auto line = host.dropped_calls().count(address, message.window_label, problem)) {
     std::fputs(line->c_str(), stderr);
     std::fflush(stderr);
   }
@@ -75,20 +64,19 @@ std::expected<nlohmann::json, std::string> parse_admitted(std::string_view text,
   return body;
 }
 
-CommandResult dispatch(const AppHandle& app, const CommandName& name, std::string_view full_name,
+CommandResult dispatch(CommandHost& host, const CommandName& name, std::string_view full_name,
                        const nlohmann::json& args, const PageMessage& message,
                        const CommittedPage& page, const MatchingGrants* grants) {
   if (!name.is_facility_command)
     return std::unexpected("Command " + std::string(full_name) + " not found");
-  Facility* facility = app.facility(name.facility);
-  if (facility == nullptr)
-    return std::unexpected("plugin " + std::string(name.facility) + " not found");
   Invocation call{std::string(name.command), args,         message.window_label,
                   message.webview_label,     page.address, grants};
   try {
-    std::optional<CommandResult> result = facility->invoke(app, call);
-    if (!result) return std::unexpected("Command " + std::string(name.command) + " not found");
-    return std::move(*result);
+    auto result = host.run(name.facility, call);
+    if (result) return std::move(*result);
+    if (result.error() == Unrouted::NoFacility)
+      return std::unexpected("plugin " + std::string(name.facility) + " not found");
+    return std::unexpected("Command " + std::string(name.command) + " not found");
   } catch (const std::exception& error) {
     // A handler's fault answers this one call; it never takes the event loop down.
     return std::unexpected(std::string(error.what()));
@@ -104,17 +92,16 @@ std::string bridge_page_script(std::string_view invoke_key) {
   return script;
 }
 
-void handle_page_message(const AppHandle& app, PageMessage message, PageReply reply) {
-  AppState& state = app.state();
-  CapabilityRegistry& registry = app.capabilities();
+void handle_page_message(CommandHost& host, PageMessage message, PageReply reply) {
+  const CapabilityRegistry& registry = host.capabilities();
   // The key is looked at before anything is parsed: a dropped call costs one pass over its text.
   const MessageOutline outline = outline_page_message(message.body);
   if (!outline.key) {
-    report_dropped_call(app, message, "missing");
+    report_dropped_call(host, message, "missing");
     return;
   }
-  if (!invoke_keys_equal(state.invoke_key, *outline.key)) {
-    report_dropped_call(app, message, "wrong");
+  if (!invoke_keys_equal(host.invoke_key(), *outline.key)) {
+    report_dropped_call(host, message, "wrong");
     return;
   }
   const nlohmann::json id = reply_id(outline);
@@ -125,7 +112,7 @@ void handle_page_message(const AppHandle& app, PageMessage message, PageReply re
   }
   nlohmann::json& body = *parsed;
   const std::shared_ptr<const CommittedPage> sender =
-      sender_page(registry, committed_page(app, message), message.source);
+      sender_page(registry, host.committed_page(message), message.source);
   const PageKind& page = sender->kind;
   auto command = body.find("cmd");
   if (command == body.end() || !command->is_string()) {
@@ -153,7 +140,7 @@ void handle_page_message(const AppHandle& app, PageMessage message, PageReply re
     return;
   }
   CommandResult result =
-      dispatch(app, name, full_name, args, message, *sender, grants ? &*grants : nullptr);
+      dispatch(host, name, full_name, args, message, *sender, grants ? &*grants : nullptr);
   reply(reply_text(id, result));
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "shell/backend/backend.h"
-#include "shell/runtime/app_handle.h"
+#include "shell/bridge/command_host.h"
 
 namespace shell {
 
@@ -23,6 +23,6 @@ std::string bridge_page_script(std::string_view invoke_key);
 // Checks and runs one page message. A message without the right invoke key gets no reply and is
 // only counted (reported now and then on standard error); every other message gets exactly one
 // reply. The key, the size and the depth are checked before the message is parsed.
-void handle_page_message(const AppHandle& app, PageMessage message, PageReply reply);
+void handle_page_message(CommandHost& host, PageMessage message, PageReply reply);
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 
 #include "shell/bridge/command_bridge.h"
 #include "shell/bridge/committed_page.h"
+#include "shell/runtime/app_command_host.h"
 #include "shell/runtime/app_state.h"
 #include "shell/runtime/events.h"
 
@@ -128,8 +129,10 @@ std::expected<Window*, Error> AppHandle::create_window(WebviewWindowSpec spec) c
     if (auto locked = weak.lock()) on_window_event(locked, label, event);
   };
   callbacks.on_page_message = [weak](PageMessage message, PageReply reply) {
-    if (auto locked = weak.lock())
-      handle_page_message(AppHandle(locked), std::move(message), std::move(reply));
+    if (auto locked = weak.lock()) {
+      AppCommandHost host{AppHandle(locked)};
+      handle_page_message(host, std::move(message), std::move(reply));
+    }
   };
   // The page to come, until the web view reports the one it committed.
   auto page = commit_page(*state.registry, spec.address);

@@ -11,27 +11,14 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/backend/backend.h"
+#include "shell/bridge/invocation.h"
 #include "shell/platform/error.h"
 
 namespace shell {
 
 class AppHandle;
 class Window;
-class MatchingGrants;
 struct RunEvent;
-
-// One admitted page command, as the command bridge hands it to the facility that runs it.
-struct Invocation {
-  std::string command;  // the part after "plugin:<facility>|"
-  nlohmann::json args;  // the argument object the page sent (an object, possibly empty)
-  std::string window_label;
-  std::string webview_label;
-  std::string page_address;
-  const MatchingGrants* grants = nullptr;  // the grants that admitted the call
-};
-
-// A command's answer: a JSON value, or an error text that rejects the page's promise.
-using CommandResult = std::expected<nlohmann::json, std::string>;
 
 class Facility {
  public:

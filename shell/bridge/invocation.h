@@ -1,0 +1,26 @@
+// One admitted page command as the command bridge hands it on, and the answer it expects back.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace shell {
+
+class MatchingGrants;
+
+// One admitted page command, as the command bridge hands it to the facility that runs it.
+struct Invocation {
+  std::string command;  // the part after "plugin:<facility>|"
+  nlohmann::json args;  // the argument object the page sent (an object, possibly empty)
+  std::string window_label;
+  std::string webview_label;
+  std::string page_address;
+  const MatchingGrants* grants = nullptr;  // the grants that admitted the call
+};
+
+// A command's answer: a JSON value, or an error text that rejects the page's promise.
+using CommandResult = std::expected<nlohmann::json, std::string>;
+
+}  // namespace shell
