@@ -10,7 +10,7 @@ namespace {
 std::unique_ptr<shell::CapabilityRegistry> make_registry(bool with_test_address) {
   shell::AppContext context = config::build_app_context(
       shell::AssetStore{}, [] { return std::expected<shell::IconImage, shell::Error>(); });
-  auto registry = shell::CapabilityRegistry::from_context(context);
+  auto registry = shell::make_capability_registry(context);
   if (with_test_address) {
     shell::RuntimeCapability capability;
     capability.identifier = "test-address";

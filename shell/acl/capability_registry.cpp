@@ -5,7 +5,6 @@
 
 #include "shell/acl/append_capability.h"
 #include "shell/platform/fatal.h"
-#include "shell/runtime/context.h"
 
 namespace shell {
 namespace {
@@ -46,13 +45,11 @@ CapabilityRegistry::CapabilityRegistry(PermissionCatalogue catalogue, AccessTabl
       frontend_address_(std::move(frontend_address)),
       custom_protocols_(std::move(custom_protocols)) {}
 
-std::unique_ptr<CapabilityRegistry> CapabilityRegistry::from_context(AppContext& context) {
-  auto registry = std::make_unique<CapabilityRegistry>(
-      std::move(context.permission_catalogue), std::move(context.access_table),
-      context.has_app_manifest, context.config.frontend_address);
-  registry->command_scope_cache_ = std::move(context.command_scope_cache);
-  registry->global_scope_cache_ = std::move(context.global_scope_cache);
-  return registry;
+void CapabilityRegistry::preload_scopes(CommandScopeCache command_scopes,
+                                        GlobalScopeCache global_scopes) {
+  std::lock_guard lock(mutex_);
+  command_scope_cache_ = std::move(command_scopes);
+  global_scope_cache_ = std::move(global_scopes);
 }
 
 PageKind CapabilityRegistry::classify(std::string_view page_address) const {

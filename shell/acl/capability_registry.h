@@ -27,8 +27,6 @@
 
 namespace shell {
 
-struct AppContext;
-
 // The grants that admitted a call, in table order: views into the table as it stood, which they
 // keep alive, so they stay valid whatever is added later.
 class MatchingGrants {
@@ -85,8 +83,8 @@ class CapabilityRegistry {
  public:
   CapabilityRegistry(PermissionCatalogue catalogue, AccessTable table, bool has_app_manifest,
                      web::Url frontend_address, std::vector<std::string> custom_protocols = {});
-  // Moves the access-control members (catalogue, table, caches, flag) out of the context.
-  static std::unique_ptr<CapabilityRegistry> from_context(AppContext& context);
+  // Starts the scope caches with values converted before the registry was made.
+  void preload_scopes(CommandScopeCache command_scopes, GlobalScopeCache global_scopes);
 
   CapabilityRegistry(const CapabilityRegistry&) = delete;
   CapabilityRegistry& operator=(const CapabilityRegistry&) = delete;

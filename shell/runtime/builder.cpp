@@ -49,7 +49,7 @@ std::expected<App, Error> Builder::build(AppContext context, std::unique_ptr<Bac
   if (!invoke_key) return std::unexpected(invoke_key.error());
 
   auto state = std::make_shared<AppState>(std::move(context), std::move(backend));
-  state->registry = CapabilityRegistry::from_context(state->context);
+  state->registry = make_capability_registry(state->context);
   state->invoke_key = std::move(*invoke_key);
   state->setup = std::move(setup_);
   App app(state);  // from here on, an early return releases what was built

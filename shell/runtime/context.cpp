@@ -24,6 +24,15 @@ std::vector<std::string> AssetStore::files() const {
   return paths;
 }
 
+std::unique_ptr<CapabilityRegistry> make_capability_registry(AppContext& context) {
+  auto registry = std::make_unique<CapabilityRegistry>(
+      std::move(context.permission_catalogue), std::move(context.access_table),
+      context.has_app_manifest, context.config.frontend_address);
+  registry->preload_scopes(std::move(context.command_scope_cache),
+                           std::move(context.global_scope_cache));
+  return registry;
+}
+
 std::vector<std::string> AssetStore::csp_hashes(std::string_view page) const {
   std::vector<std::string> hashes = global_hashes_;
   if (auto found = page_hashes_.find(page); found != page_hashes_.end())

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/acl/access_table.h"
+#include "shell/acl/capability_registry.h"
 #include "shell/acl/catalogue.h"
 #include "shell/acl/scope_cache.h"
 #include "shell/runtime/icon_image.h"
@@ -108,5 +110,8 @@ struct AppContext {
   AssetStore assets;
   std::optional<GlobalApiScripts> page_api_scripts;
 };
+
+// Moves the access-control members (catalogue, table, scope caches, flag) out of the context.
+std::unique_ptr<CapabilityRegistry> make_capability_registry(AppContext& context);
 
 }  // namespace shell

@@ -73,7 +73,7 @@ TEST(AppContextTest, IconFailureLeavesTheIconOut) {
 
 TEST(AppContextTest, PageCommandsOfTheMainWindow) {
   shell::AppContext context = build_app_context(shell::AssetStore{}, no_icon);
-  const auto registry = shell::CapabilityRegistry::from_context(context);
+  const auto registry = shell::make_capability_registry(context);
   struct Case {
     std::string command;
     std::string window;

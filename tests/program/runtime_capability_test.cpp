@@ -54,7 +54,7 @@ struct UrlValue {
 TEST(RuntimeCapabilityTest, AppendsFourGrantsPerKeyAndTheOpenerScopeTwice) {
   shell::AppContext context = config::build_app_context(
       shell::AssetStore{}, [] { return std::expected<shell::IconImage, shell::Error>(); });
-  const auto registry = shell::CapabilityRegistry::from_context(context);
+  const auto registry = shell::make_capability_registry(context);
   ASSERT_EQ((*registry->global_scope<UrlValue>("opener"))->allowed.size(), 4u);
 
   add_runtime_capability(*registry, url("http://localhost:5173/app/"));
@@ -95,7 +95,7 @@ TEST(RuntimeCapabilityTest, AppendsFourGrantsPerKeyAndTheOpenerScopeTwice) {
 TEST(RuntimeCapabilityTest, AnIpv6AddressIsGrantedItsOwnPages) {
   shell::AppContext context = config::build_app_context(
       shell::AssetStore{}, [] { return std::expected<shell::IconImage, shell::Error>(); });
-  const auto registry = shell::CapabilityRegistry::from_context(context);
+  const auto registry = shell::make_capability_registry(context);
   add_runtime_capability(*registry, url("http://[::1]:3000/"));
   auto page = [&](std::string_view address) {
     return registry->resolve("plugin:app|version", "main", "main", registry->classify(address));
