@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +25,5 @@ std::expected<std::vector<std::string>, std::string> text_list_arg(const nlohman
 std::expected<double, std::string> number_arg(const nlohmann::json& args, std::string_view key);
 // A required unsigned integer.
 std::expected<std::uint64_t, std::string> id_arg(const nlohmann::json& args, std::string_view key);
-
-// Paths as UTF-8 text on every platform.
-std::filesystem::path path_from_utf8(std::string_view text);
-std::string utf8_from_path(const std::filesystem::path& path);
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include "shell/core/args.h"
 #include "shell/core/command_facility.h"
 #include "shell/core/core_facilities.h"
+#include "shell/platform/path_text.h"
 #include "shell/runtime/context.h"
 
 namespace shell {

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <utility>
 
-#include "shell/core/args.h"
+#include "shell/platform/path_text.h"
 #include "shell/platform/replace_file.h"
 #include "shell/platform/win32_handles.h"
 

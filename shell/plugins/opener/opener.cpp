@@ -4,6 +4,7 @@
 
 #include "shell/acl/capability_registry.h"
 #include "shell/core/args.h"
+#include "shell/platform/path_text.h"
 #include "shell/plugins/opener/url_scope.h"
 
 extern const std::string_view shell_page_script_opener_click;

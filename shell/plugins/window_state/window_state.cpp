@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "shell/core/args.h"
+#include "shell/platform/path_text.h"
 #include "shell/platform/replace_file.h"
 #include "shell/plugins/window_state/state_file_reader.h"
 #include "shell/plugins/window_state/state_file_writer.h"
