@@ -30,11 +30,10 @@ class Builder {
   // Registered names of the stored facilities, in set-up order.
   std::vector<std::string> facility_names() const;
 
-  // Builds on the platform's backend.
-  std::expected<App, Error> build(AppContext context);
-  // Builds on the given backend: the event loop and window runtime it brings, then the core
-  // facilities, the internal channel facility, then the stored facilities' set-up steps in store
-  // order. The first error ends the build.
+  // Builds on the given backend (the program hands in the platform's, tests one of their own):
+  // the event loop and window runtime it brings, then the core facilities, the internal channel
+  // facility, then the stored facilities' set-up steps in store order. The first error ends the
+  // build.
   std::expected<App, Error> build(AppContext context, std::unique_ptr<Backend> backend);
 
  private:

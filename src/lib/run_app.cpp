@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "config/app_context.h"
+#include "shell/backend/backend.h"
 #include "shell/platform/fatal.h"
 #include "shell/plugins/deep_link/deep_link.h"
 #include "shell/plugins/opener/opener.h"
@@ -52,7 +53,13 @@ void run_app() {
                                                            .not_restored_windows = {}}));
   builder.setup(app_setup);
 
-  auto built = std::move(builder).build(build_context_on_worker_thread());
+  shell::AppContext context = build_context_on_worker_thread();
+  auto backend = shell::make_platform_backend(shell::BackendSettings{context.config.identifier});
+  if (!backend) {
+    shell::fail_fast("Pellary could not start: failed to create the event loop: " +
+                     backend.error().debug());
+  }
+  auto built = std::move(builder).build(std::move(context), std::move(*backend));
   if (!built) shell::fail_fast("Pellary could not start: " + built.error().debug());
   built->run([](const shell::AppHandle&, const shell::RunEvent&) {});
 }
