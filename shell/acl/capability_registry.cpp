@@ -47,7 +47,7 @@ CapabilityRegistry::CapabilityRegistry(PermissionCatalogue catalogue, AccessTabl
 
 void CapabilityRegistry::preload_scopes(CommandScopeCache command_scopes,
                                         GlobalScopeCache global_scopes) {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   command_scope_cache_ = std::move(command_scopes);
   global_scope_cache_ = std::move(global_scopes);
 }
@@ -64,11 +64,9 @@ std::optional<MatchingGrants> CapabilityRegistry::resolve(std::string_view comma
                                                           std::string_view webview_label,
                                                           std::string_view window_label,
                                                           const PageKind& page) const {
+  main_thread_.check();
   MatchingGrants matching;
-  {
-    std::lock_guard lock(mutex_);
-    matching.table_ = table_;
-  }
+  matching.table_ = table_;
   const AccessTable& table = *matching.table_;
   // A denial refuses every page of its execution context, whatever the labels.
   if (auto denied = table.denied_commands.find(command); denied != table.denied_commands.end()) {
@@ -84,12 +82,12 @@ std::optional<MatchingGrants> CapabilityRegistry::resolve(std::string_view comma
 }
 
 bool CapabilityRegistry::has_app_manifest() const {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   return has_app_manifest_;
 }
 
 void CapabilityRegistry::add_capability(const RuntimeCapability& capability) {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   // Checks that are running hold the current table; they keep it while this grows a copy.
   auto grown = std::make_shared<AccessTable>(*table_);
   auto outcome = append_capability(*grown, catalogue_, capability);
@@ -100,7 +98,7 @@ void CapabilityRegistry::add_capability(const RuntimeCapability& capability) {
 }
 
 AccessTable CapabilityRegistry::snapshot() const {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   return *table_;
 }
 

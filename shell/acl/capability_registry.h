@@ -1,9 +1,11 @@
 // The shell's access-control state and its checks: the access table, the catalogue that run-time
-// capabilities resolve through, and the caches of converted scope values, all behind one lock.
+// capabilities resolve through, and the caches of converted scope values. Main-thread-only: the
+// command bridge, the facilities and the setup hook that adds capabilities all run on the event
+// loop.
 //
-// The command check runs for every page command: it takes the lock only to share the current
-// table (adding a capability replaces the table, never changes one that is shared), then makes
-// two map look-ups and tests one key's grants, and hands back where the matching grants are.
+// The command check runs for every page command: it shares the current table (adding a
+// capability replaces the table, never changes one that is shared), makes two map look-ups, tests
+// one key's grants, and hands back where the matching grants are.
 #pragma once
 
 #include <array>
@@ -11,7 +13,6 @@
 #include <expected>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "shell/acl/catalogue.h"
 #include "shell/acl/page_kind.h"
 #include "shell/acl/scope_cache.h"
+#include "shell/platform/main_thread_checker.h"
 #include "shell/web/url.h"
 
 namespace shell {
@@ -93,8 +95,7 @@ class CapabilityRegistry {
   PageKind classify(const web::Url& page_address) const;
 
   // The grants that admit `command` from this web view, window and page, in table order; nothing
-  // when the call is not allowed. The name must equal a table key exactly. Safe from any thread,
-  // also while capabilities are added.
+  // when the call is not allowed. The name must equal a table key exactly.
   std::optional<MatchingGrants> resolve(std::string_view command, std::string_view webview_label,
                                         std::string_view window_label, const PageKind& page) const;
 
@@ -125,7 +126,7 @@ class CapabilityRegistry {
   static std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> convert(
       const ScopeLists* lists);
 
-  mutable std::mutex mutex_;
+  MainThreadChecker main_thread_{"the capability registry"};
   PermissionCatalogue catalogue_;
   std::shared_ptr<const AccessTable> table_;  // never null; replaced whole when it grows
   bool has_app_manifest_;
@@ -160,7 +161,7 @@ std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityReg
 template <class T>
 std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityRegistry::global_scope(
     std::string_view facility) const {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   auto key = std::pair{std::type_index(typeid(T)), std::string(facility)};
   if (auto cached = global_scope_cache_.find(key); cached != global_scope_cache_.end())
     return std::static_pointer_cast<const ScopeEntries<T>>(cached->second);
@@ -173,7 +174,7 @@ std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityReg
 template <class T>
 std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string>
 CapabilityRegistry::command_scope(std::uint64_t scope_id) const {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   auto key = std::pair{scope_id, std::type_index(typeid(T))};
   if (auto cached = command_scope_cache_.find(key); cached != command_scope_cache_.end())
     return std::static_pointer_cast<const ScopeEntries<T>>(cached->second);

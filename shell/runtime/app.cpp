@@ -16,6 +16,7 @@ AppState::~AppState() {
 }
 
 void AppState::tear_down() {
+  main_thread.check();
   // Windows hold closures with handles to this state, and facilities may hold handles too: drop
   // them first so nothing refers back into a half-destroyed state.
   std::vector<std::unique_ptr<Window>> closing = std::move(windows);
@@ -24,12 +25,8 @@ void AppState::tear_down() {
   closing = std::move(closed_windows);
   closed_windows.clear();
   closing.clear();
-  std::vector<std::unique_ptr<Facility>> stopping;
-  {
-    std::lock_guard lock(facilities_mutex);
-    stopping = std::move(facilities);
-    facilities.clear();
-  }
+  std::vector<std::unique_ptr<Facility>> stopping = std::move(facilities);
+  facilities.clear();
   stopping.clear();
 }
 
@@ -63,11 +60,9 @@ void create_configured_windows(const AppHandle& app) {
 void notify_run_event(AppState& state, const AppHandle& app, const RunEventHandler& handler,
                       const RunEvent& event) {
   if (handler) handler(app, event);
-  std::vector<Facility*> facilities;
-  {
-    std::lock_guard lock(state.facilities_mutex);
-    for (auto& facility : state.facilities) facilities.push_back(facility.get());
-  }
+  std::vector<Facility*> facilities;  // a hook may look facilities up while these run
+  state.main_thread.check();
+  for (auto& facility : state.facilities) facilities.push_back(facility.get());
   for (Facility* facility : facilities) facility->on_run_event(app, event);
 }
 
@@ -86,11 +81,9 @@ int App::run_return(RunEventHandler handler) {
     }
   });
   notify_run_event(state, app, handler, RunEvent{RunEvent::Kind::Exit, exit_code});
-  std::vector<Facility*> facilities;
-  {
-    std::lock_guard lock(state.facilities_mutex);
-    for (auto& facility : state.facilities) facilities.push_back(facility.get());
-  }
+  std::vector<Facility*> facilities;  // a hook may look facilities up while these run
+  state.main_thread.check();
+  for (auto& facility : state.facilities) facilities.push_back(facility.get());
   for (Facility* facility : facilities) facility->on_exit(app);
   state.tear_down();
   return exit_code;

@@ -42,7 +42,7 @@ std::vector<std::string> AppHandle::window_labels() const {
 }
 
 Facility* AppHandle::facility(std::string_view name) const {
-  std::lock_guard lock(state_->facilities_mutex);
+  state_->main_thread.check();
   for (auto& facility : state_->facilities)
     if (facility->name() == name) return facility.get();
   return nullptr;
@@ -55,7 +55,7 @@ void AppHandle::exit(int exit_code) const {
 namespace {
 
 std::vector<Facility*> facilities_snapshot(AppState& state) {
-  std::lock_guard lock(state.facilities_mutex);
+  state.main_thread.check();
   std::vector<Facility*> facilities;
   for (auto& facility : state.facilities) facilities.push_back(facility.get());
   return facilities;

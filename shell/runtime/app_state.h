@@ -3,13 +3,13 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "shell/acl/capability_registry.h"
 #include "shell/backend/backend.h"
 #include "shell/bridge/dropped_calls.h"
+#include "shell/platform/main_thread_checker.h"
 #include "shell/runtime/app_handle.h"
 #include "shell/runtime/context.h"
 #include "shell/runtime/events.h"
@@ -19,6 +19,8 @@ namespace shell {
 
 using SetupHook = std::function<std::expected<void, Error>(const AppHandle&)>;
 
+// Main-thread-only: the backend calls into it from its event loop, and another thread reaches the
+// application only by posting a task to that loop.
 struct AppState {
   AppState(AppContext app_context, std::unique_ptr<Backend> platform);
   ~AppState();
@@ -26,10 +28,8 @@ struct AppState {
   std::unique_ptr<Backend> backend;
   AppContext context;
   std::unique_ptr<CapabilityRegistry> registry;
-
+  MainThreadChecker main_thread{"the application's state"};
   // Core facilities, the internal channel facility, then the program's, in set-up order.
-  // Recursive: a facility's set-up may look up other facilities while the store is locked.
-  mutable std::recursive_mutex facilities_mutex;
   std::vector<std::unique_ptr<Facility>> facilities;
 
   std::vector<std::unique_ptr<Window>> windows;  // in creation order

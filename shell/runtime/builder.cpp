@@ -55,7 +55,6 @@ std::expected<App, Error> Builder::build(AppContext context, std::unique_ptr<Bac
   App app(state);  // from here on, an early return releases what was built
   AppHandle handle = app.handle();
 
-  std::lock_guard lock(state->facilities_mutex);
   // Core facilities and the channel facility are set up as they are added.
   for (auto& facility : make_core_facilities()) {
     Facility& added = *facility;

@@ -15,14 +15,14 @@ bool is_valid_event_name(std::string_view name) {
 }
 
 std::uint64_t PageEvents::listen(std::string window_label, std::string event) {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   std::uint64_t id = next_id_++;
   listeners_.push_back({id, std::move(window_label), std::move(event)});
   return id;
 }
 
 bool PageEvents::unlisten(std::string_view event, std::uint64_t id) {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   auto found = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& listener) {
     return listener.id == id && listener.event == event;
   });
@@ -32,13 +32,13 @@ bool PageEvents::unlisten(std::string_view event, std::uint64_t id) {
 }
 
 void PageEvents::forget_window(std::string_view window_label) {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   std::erase_if(listeners_,
                 [&](const Listener& listener) { return listener.window_label == window_label; });
 }
 
 bool PageEvents::is_listening(std::string_view window_label, std::string_view event) const {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   return std::any_of(listeners_.begin(), listeners_.end(), [&](const Listener& listener) {
     return listener.window_label == window_label && listener.event == event;
   });

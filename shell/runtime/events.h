@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "shell/platform/main_thread_checker.h"
 
 namespace shell {
 
@@ -21,7 +22,8 @@ inline constexpr std::string_view kListenCommand = "plugin:event|listen";
 bool is_valid_event_name(std::string_view name);
 
 // The listeners that pages registered, by window: those of the document that the window shows
-// now (the shell forgets a window's listeners when its document changes). Thread-safe.
+// now (the shell forgets a window's listeners when its document changes). Main-thread-only: pages
+// register listeners through the command bridge, which runs on the event loop.
 class PageEvents {
  public:
   // Registers a listener of the page in `window_label`; returns its id (unique for the run).
@@ -38,7 +40,7 @@ class PageEvents {
     std::string window_label;
     std::string event;
   };
-  mutable std::mutex mutex_;
+  MainThreadChecker main_thread_{"the page event listeners"};
   std::vector<Listener> listeners_;
   std::uint64_t next_id_ = 1;
 };

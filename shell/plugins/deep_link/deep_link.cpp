@@ -71,23 +71,18 @@ std::expected<void, Error> DeepLinkFacility::setup(const AppHandle& app,
                                                    const nlohmann::json& config) {
   auto schemes = configured_schemes(config);
   if (!schemes) return std::unexpected(schemes.error());
-  {
-    std::lock_guard lock(mutex_);
-    schemes_ = std::move(*schemes);
-  }
+  main_thread_.check();
+  schemes_ = std::move(*schemes);
   // At start-up no page listens yet; the page asks with "get_current" instead.
   if (arguments_) accept(app, arguments_());
   return {};
 }
 
 bool DeepLinkFacility::accept(const AppHandle& app, const std::vector<std::string>& arguments) {
-  std::optional<std::string> link;
-  {
-    std::lock_guard lock(mutex_);
-    link = link_from_arguments(arguments, schemes_);
-    if (!link) return false;
-    current_ = std::vector<std::string>{*link};
-  }
+  main_thread_.check();
+  std::optional<std::string> link = link_from_arguments(arguments, schemes_);
+  if (!link) return false;
+  current_ = std::vector<std::string>{*link};
   (void)app.emit(kNewUrlEvent, nlohmann::json::array({*link}));
   return true;
 }
@@ -114,12 +109,12 @@ std::expected<void, Error> DeepLinkFacility::register_all_schemes(const AppHandl
 }
 
 std::optional<std::vector<std::string>> DeepLinkFacility::current() const {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   return current_;
 }
 
 std::vector<std::string> DeepLinkFacility::schemes() const {
-  std::lock_guard lock(mutex_);
+  main_thread_.check();
   return schemes_;
 }
 

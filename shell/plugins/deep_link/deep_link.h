@@ -5,13 +5,13 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "shell/platform/error.h"
+#include "shell/platform/main_thread_checker.h"
 #include "shell/runtime/app_handle.h"
 #include "shell/runtime/facility.h"
 
@@ -29,6 +29,7 @@ std::expected<std::vector<std::string>, Error> configured_schemes(const nlohmann
 std::optional<std::string> link_from_arguments(const std::vector<std::string>& arguments,
                                                const std::vector<std::string>& schemes);
 
+// Main-thread-only: links from later launches reach it through a task posted to the event loop.
 class DeepLinkFacility : public Facility {
  public:
   using ArgumentSource = std::function<std::vector<std::string>()>;
@@ -55,7 +56,7 @@ class DeepLinkFacility : public Facility {
   bool accept(const AppHandle& app, const std::vector<std::string>& arguments);
 
   ArgumentSource arguments_;
-  mutable std::mutex mutex_;
+  MainThreadChecker main_thread_{"the deep-link facility"};
   std::vector<std::string> schemes_;
   std::optional<std::vector<std::string>> current_;
 };

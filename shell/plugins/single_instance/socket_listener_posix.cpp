@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,8 +22,8 @@ struct SocketListener::Shared {
   PostToMain post;
   HandoverHandler handler;
   UniqueFd wake;  // an event: the listener stops, or a handler has returned
-  std::mutex mutex;
-  bool stopping = false;
+  // Set by the owner on the main thread; read there by the posted tasks and by the listener thread.
+  std::atomic<bool> stopping = false;
 
   void signal() const {
     const std::uint64_t one = 1;
@@ -142,10 +141,7 @@ SocketListener::SocketListener(std::filesystem::path socket_path, UniqueFd socke
       thread_([this] { serve(); }) {}
 
 SocketListener::~SocketListener() {
-  {
-    std::lock_guard lock(shared_->mutex);
-    shared_->stopping = true;
-  }
+  shared_->stopping.store(true);
   shared_->signal();
   thread_.join();
   ::unlink(socket_path_.c_str());
@@ -169,8 +165,7 @@ void SocketListener::serve() {
     if (fds[1].revents != 0) {
       std::uint64_t count = 0;
       [[maybe_unused]] const ssize_t got = ::read(shared_->wake.get(), &count, sizeof count);
-      std::lock_guard lock(shared_->mutex);
-      if (shared_->stopping) return;
+      if (shared_->stopping.load()) return;
     }
 
     // A peer that is done gets its descriptor closed and leaves the list below.
@@ -205,12 +200,7 @@ void SocketListener::serve() {
       peer.data = std::string();
       shared_->post(
           [shared = shared_, handover = std::move(*handover), handled = peer.handled]() mutable {
-            bool run = false;
-            {
-              std::lock_guard lock(shared->mutex);
-              run = !shared->stopping;
-            }
-            if (run) shared->handler(std::move(handover));
+            if (!shared->stopping.load()) shared->handler(std::move(handover));
             handled->store(true);
             shared->signal();
           });
