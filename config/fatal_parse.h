@@ -3,27 +3,23 @@
 
 #include <expected>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "shell/platform/fatal.h"
+#include "shell/web/parse_error.h"
 
 namespace config {
 
-namespace detail {
-template <class E>
-std::string error_text(const E& error) {
-  if constexpr (std::is_convertible_v<const E&, std::string>)
-    return std::string(error);
-  else
-    return error.text();
+inline const std::string& error_text(const shell::web::ParseError& error) {
+  return error.message;
 }
-}  // namespace detail
+inline const std::string& error_text(const std::string& text) {
+  return text;
+}
 
 template <class T, class E>
 T unwrap_built_in(std::expected<T, E> result) {
-  if (!result)
-    shell::fail_fast("built-in value failed to parse: " + detail::error_text(result.error()));
+  if (!result) shell::fail_fast("built-in value failed to parse: " + error_text(result.error()));
   return std::move(*result);
 }
 

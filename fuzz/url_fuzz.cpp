@@ -21,7 +21,7 @@ void check_round_trip(const Url& url, std::string_view input, const char* how) {
     std::fprintf(stderr, "%s: input [%.*s] gives href [%s], which %s [%s]\n", how,
                  static_cast<int>(input.size()), input.data(), href.c_str(),
                  again ? "serializes to" : "fails to parse:",
-                 again ? again->href().c_str() : again.error().text().c_str());
+                 again ? again->href().c_str() : again.error().message.c_str());
     std::abort();
   }
 }

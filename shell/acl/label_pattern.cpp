@@ -13,7 +13,7 @@ std::expected<LabelPattern, std::string> LabelPattern::compile(std::string_view 
   auto glob = web::Glob::compile(text);
   if (!glob)
     return std::unexpected("invalid label pattern `" + std::string(text) +
-                           "`: " + glob.error().text());
+                           "`: " + glob.error().message);
   return LabelPattern(std::string(text), std::make_shared<const Compiled>(std::move(*glob)));
 }
 

@@ -11,8 +11,8 @@ struct RemoteOriginPattern::Compiled {
 
 std::expected<RemoteOriginPattern, std::string> RemoteOriginPattern::compile(
     std::string_view text) {
-  auto fail = [text](const web::UrlPatternError& error) {
-    return std::unexpected("invalid remote pattern `" + std::string(text) + "`: " + error.text());
+  auto fail = [text](const web::ParseError& error) {
+    return std::unexpected("invalid remote pattern `" + std::string(text) + "`: " + error.message);
   };
   auto init = web::parse_constructor_string(text);
   if (!init) return fail(init.error());

@@ -58,7 +58,7 @@ bool Glob::CharSet::contains(char32_t c) const {
   return found != negated;
 }
 
-std::expected<Glob, GlobError> Glob::compile(std::string_view pattern) {
+std::expected<Glob, ParseError> Glob::compile(std::string_view pattern) {
   Glob glob;
   glob.pattern_ = std::string(pattern);
   std::size_t pos = 0;
@@ -95,8 +95,8 @@ std::expected<Glob, GlobError> Glob::compile(std::string_view pattern) {
           ++pos;
           high = next_char(pattern, pos);
           if (high < low) {
-            return std::unexpected(GlobError{"reversed range in glob pattern at byte " +
-                                             std::to_string(start) + ": " + std::string(pattern)});
+            return std::unexpected(ParseError{"reversed range in glob pattern at byte " +
+                                              std::to_string(start) + ": " + std::string(pattern)});
           }
         }
         if (is_separator(low) && low == high) {
@@ -107,8 +107,8 @@ std::expected<Glob, GlobError> Glob::compile(std::string_view pattern) {
         }
       }
       if (!closed) {
-        return std::unexpected(GlobError{"unclosed \"[\" in glob pattern at byte " +
-                                         std::to_string(start) + ": " + std::string(pattern)});
+        return std::unexpected(ParseError{"unclosed \"[\" in glob pattern at byte " +
+                                          std::to_string(start) + ": " + std::string(pattern)});
       }
       glob.tokens_.push_back({Kind::Set, 0, static_cast<std::uint32_t>(glob.sets_.size())});
       glob.sets_.push_back(std::move(set));

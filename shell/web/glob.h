@@ -14,17 +14,13 @@
 #include <string_view>
 #include <vector>
 
-namespace shell::web {
+#include "shell/web/parse_error.h"
 
-struct GlobError {
-  std::string message;
-  const std::string& text() const { return message; }
-  friend bool operator==(const GlobError&, const GlobError&) = default;
-};
+namespace shell::web {
 
 class Glob {
  public:
-  static std::expected<Glob, GlobError> compile(std::string_view pattern);
+  static std::expected<Glob, ParseError> compile(std::string_view pattern);
 
   // No allocation: matching walks the compiled tokens over the text.
   bool matches(std::string_view text) const;

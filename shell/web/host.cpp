@@ -48,7 +48,7 @@ bool is_forbidden_domain_code_point(char c) {
 }
 
 // https://url.spec.whatwg.org/#concept-domain-to-ascii
-std::expected<std::string, UrlError> domain_to_ascii(std::string_view domain) {
+std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain) {
   std::string result;
   if (is_ascii(domain)) {
     // 1. An ASCII domain only needs lower-casing; its "xn--" labels are taken as they are.
@@ -57,34 +57,34 @@ std::expected<std::string, UrlError> domain_to_ascii(std::string_view domain) {
   } else {
     // 1-2. UTS #46 ToASCII for the rest.
     auto converted = uts46_to_ascii(domain);
-    if (!converted) return std::unexpected(UrlError{"invalid international domain name"});
+    if (!converted) return std::unexpected(ParseError{"invalid international domain name"});
     result = std::move(*converted);
   }
   // 3. Nothing left.
-  if (result.empty()) return std::unexpected(UrlError{"invalid international domain name"});
+  if (result.empty()) return std::unexpected(ParseError{"invalid international domain name"});
   // 4. No forbidden domain code points.
   if (std::ranges::any_of(result, is_forbidden_domain_code_point)) {
-    return std::unexpected(UrlError{"invalid domain character"});
+    return std::unexpected(ParseError{"invalid domain character"});
   }
   return result;
 }
 
 // https://url.spec.whatwg.org/#concept-opaque-host-parser
-std::expected<std::string, UrlError> parse_opaque_host(std::string_view input) {
+std::expected<std::string, ParseError> parse_opaque_host(std::string_view input) {
   // 1. Forbidden host code points fail; 2-3 are validation errors only.
   if (std::ranges::any_of(input, is_forbidden_host_code_point)) {
-    return std::unexpected(UrlError{"invalid host character"});
+    return std::unexpected(ParseError{"invalid host character"});
   }
   // 4.
   return percent_encode(input, PercentEncodeSet::C0Control);
 }
 
 // https://url.spec.whatwg.org/#concept-host-parser
-std::expected<Host, UrlError> parse_host(std::string_view input, OpaqueHost opaque) {
+std::expected<Host, ParseError> parse_host(std::string_view input, OpaqueHost opaque) {
   // 1. "[...]" is an IPv6 address.
   if (input.starts_with('[')) {
     if (!input.ends_with(']') || input.size() < 2) {
-      return std::unexpected(UrlError{"invalid IPv6 address"});
+      return std::unexpected(ParseError{"invalid IPv6 address"});
     }
     auto address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return std::unexpected(address.error());
@@ -98,7 +98,7 @@ std::expected<Host, UrlError> parse_host(std::string_view input, OpaqueHost opaq
     return Host{kind, std::move(*host)};
   }
   // 3. The callers rule out the empty string.
-  if (input.empty()) return std::unexpected(UrlError{"empty host"});
+  if (input.empty()) return std::unexpected(ParseError{"empty host"});
   // 4. Percent-decode, then UTF-8 decode without BOM (ill-formed bytes become U+FFFD).
   const std::string domain = utf8_sanitize(percent_decode(input));
   // 5-6.

@@ -14,14 +14,14 @@ enum class OpaqueHost { No, Yes };
 
 // https://url.spec.whatwg.org/#concept-host-parser; `input` is UTF-8 and may be
 // percent-encoded. The result is kept serialized.
-std::expected<Host, UrlError> parse_host(std::string_view input,
-                                         OpaqueHost opaque = OpaqueHost::No);
+std::expected<Host, ParseError> parse_host(std::string_view input,
+                                           OpaqueHost opaque = OpaqueHost::No);
 
 // https://url.spec.whatwg.org/#concept-domain-to-ascii with beStrict false.
-std::expected<std::string, UrlError> domain_to_ascii(std::string_view domain);
+std::expected<std::string, ParseError> domain_to_ascii(std::string_view domain);
 
 // https://url.spec.whatwg.org/#concept-opaque-host-parser
-std::expected<std::string, UrlError> parse_opaque_host(std::string_view input);
+std::expected<std::string, ParseError> parse_opaque_host(std::string_view input);
 
 // https://url.spec.whatwg.org/#forbidden-host-code-point
 bool is_forbidden_host_code_point(char c);

@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "shell/web/parse_error.h"
+
 namespace shell::web {
 
-struct IdnaError {
-  std::string message;
-};
-
 // `domain` is UTF-8; the result is the ASCII form (lower-case, "xn--" labels for the others).
-std::expected<std::string, IdnaError> uts46_to_ascii(std::string_view domain);
+std::expected<std::string, ParseError> uts46_to_ascii(std::string_view domain);
 
 // The UTS #46 mapping changes of Unicode 15.1 and 16.0 that older IDNA libraries (ICU before 76,
 // Windows) lack: letters once disallowed for stability now map to their lower-case or unified

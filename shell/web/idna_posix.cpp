@@ -31,12 +31,12 @@ const UIDNA* converter() {
 
 }  // namespace
 
-std::expected<std::string, IdnaError> uts46_to_ascii(std::string_view input) {
+std::expected<std::string, ParseError> uts46_to_ascii(std::string_view input) {
   const std::string domain = apply_recent_idna_mappings(input);
   const UIDNA* idna = converter();
-  if (idna == nullptr) return std::unexpected(IdnaError{"IDNA converter unavailable"});
+  if (idna == nullptr) return std::unexpected(ParseError{"IDNA converter unavailable"});
   if (domain.size() > static_cast<std::size_t>(INT32_MAX / 4)) {
-    return std::unexpected(IdnaError{"domain too long"});
+    return std::unexpected(ParseError{"domain too long"});
   }
   std::string out(domain.size() * 4 + 64, '\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -49,14 +49,14 @@ std::expected<std::string, IdnaError> uts46_to_ascii(std::string_view input) {
       out.assign(static_cast<std::size_t>(length), '\0');
       continue;
     }
-    if (U_FAILURE(status)) return std::unexpected(IdnaError{u_errorName(status)});
+    if (U_FAILURE(status)) return std::unexpected(ParseError{u_errorName(status)});
     if ((info.errors & ~kIgnoredErrors) != 0) {
-      return std::unexpected(IdnaError{"invalid international domain name"});
+      return std::unexpected(ParseError{"invalid international domain name"});
     }
     out.resize(static_cast<std::size_t>(length));
     return out;
   }
-  return std::unexpected(IdnaError{"domain too long"});
+  return std::unexpected(ParseError{"domain too long"});
 }
 
 }  // namespace shell::web

@@ -23,15 +23,15 @@ char32_t ascii_lower(char32_t c) {
 
 // One label through IdnToAscii. IdnToAscii also checks lengths and hyphens, which the URL
 // Standard does not; converting label by label keeps empty labels out of its way.
-std::expected<std::string, IdnaError> label_to_ascii(std::u32string_view label) {
+std::expected<std::string, ParseError> label_to_ascii(std::u32string_view label) {
   const std::wstring wide = wide_from_utf8(utf8_encode(label));
   wchar_t buffer[256];
   const int length = IdnToAscii(0, wide.data(), static_cast<int>(wide.size()), buffer,
                                 static_cast<int>(std::size(buffer)));
-  if (length <= 0) return std::unexpected(IdnaError{"invalid international domain name"});
+  if (length <= 0) return std::unexpected(ParseError{"invalid international domain name"});
   std::string out;
   for (int i = 0; i < length; ++i) {
-    if (buffer[i] >= 0x80) return std::unexpected(IdnaError{"invalid international domain name"});
+    if (buffer[i] >= 0x80) return std::unexpected(ParseError{"invalid international domain name"});
     out.push_back(static_cast<char>(ascii_lower(buffer[i])));
   }
   return out;
@@ -52,7 +52,7 @@ bool starts_with_ace_prefix(std::u32string_view label) {
 
 }  // namespace
 
-std::expected<std::string, IdnaError> uts46_to_ascii(std::string_view input) {
+std::expected<std::string, ParseError> uts46_to_ascii(std::string_view input) {
   const std::u32string domain = utf8_decode(apply_recent_idna_mappings(input));
   std::string out;
   std::size_t start = 0;
@@ -63,7 +63,7 @@ std::expected<std::string, IdnaError> uts46_to_ascii(std::string_view input) {
     const std::u32string_view label = std::u32string_view(domain).substr(start, end - start);
     if (is_ascii_label(label)) {
       if (starts_with_ace_prefix(label) && !is_valid_punycode_label(label)) {
-        return std::unexpected(IdnaError{"invalid international domain name"});
+        return std::unexpected(ParseError{"invalid international domain name"});
       }
       for (const char32_t c : label) out.push_back(static_cast<char>(ascii_lower(c)));
     } else {

@@ -80,8 +80,8 @@ bool ends_in_a_number(std::string_view input) {
 }
 
 // https://url.spec.whatwg.org/#concept-ipv4-parser
-std::expected<std::uint32_t, UrlError> parse_ipv4(std::string_view input) {
-  const auto invalid = std::unexpected(UrlError{"invalid IPv4 address"});
+std::expected<std::uint32_t, ParseError> parse_ipv4(std::string_view input) {
+  const auto invalid = std::unexpected(ParseError{"invalid IPv4 address"});
   // 1-2. Split on dots; one trailing empty part is allowed.
   std::vector<std::string_view> parts = split_on_dots(input);
   if (parts.back().empty() && parts.size() > 1) parts.pop_back();

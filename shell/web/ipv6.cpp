@@ -75,8 +75,8 @@ bool parse_ipv4_tail(Cursor& cursor, Ipv6Address& address, std::size_t& piece_in
 }  // namespace
 
 // https://url.spec.whatwg.org/#concept-ipv6-parser
-std::expected<Ipv6Address, UrlError> parse_ipv6(std::string_view input) {
-  const auto invalid = std::unexpected(UrlError{"invalid IPv6 address"});
+std::expected<Ipv6Address, ParseError> parse_ipv6(std::string_view input) {
+  const auto invalid = std::unexpected(ParseError{"invalid IPv6 address"});
   // 1-4.
   Ipv6Address address{};
   std::size_t piece_index = 0;

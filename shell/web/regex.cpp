@@ -6,16 +6,16 @@ namespace shell::web {
 
 // https://tc39.es/ecma262/#prod-CharacterEscape with the [+UnicodeMode] parameter: letters and
 // digits may only start the escapes listed here.
-std::expected<void, RegexError> check_regex_escapes(std::string_view pattern) {
+std::expected<void, ParseError> check_regex_escapes(std::string_view pattern) {
   constexpr std::string_view kKnownLetterEscapes = "dDwWsSbBfnrtvcxupPk0123456789";
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '\\') continue;
-    if (i + 1 == pattern.size()) return std::unexpected(RegexError{"\\ at end of pattern"});
+    if (i + 1 == pattern.size()) return std::unexpected(ParseError{"\\ at end of pattern"});
     const char c = pattern[++i];
     const bool alphanumeric =
         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (alphanumeric && kKnownLetterEscapes.find(c) == std::string_view::npos) {
-      return std::unexpected(RegexError{std::string("invalid escape \\") + c});
+      return std::unexpected(ParseError{std::string("invalid escape \\") + c});
     }
   }
   return {};

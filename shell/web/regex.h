@@ -11,18 +11,15 @@
 #include <string_view>
 #include <vector>
 
-namespace shell::web {
+#include "shell/web/parse_error.h"
 
-struct RegexError {
-  std::string message;
-  const std::string& text() const { return message; }
-};
+namespace shell::web {
 
 enum class IgnoreCase { No, Yes };
 
 class Regex {
  public:
-  static std::expected<Regex, RegexError> compile(std::string_view pattern,
+  static std::expected<Regex, ParseError> compile(std::string_view pattern,
                                                   IgnoreCase ignore_case = IgnoreCase::No);
 
   // Whether the whole of `input` matches; then the text of each capture group in order
@@ -44,6 +41,6 @@ std::string rewrite_empty_classes(std::string_view pattern);
 
 // Rejects an identity escape of a letter or digit that ECMAScript's Unicode mode does not
 // know (such as "\m" or "\H"), which the engines would otherwise accept.
-std::expected<void, RegexError> check_regex_escapes(std::string_view pattern);
+std::expected<void, ParseError> check_regex_escapes(std::string_view pattern);
 
 }  // namespace shell::web

@@ -34,7 +34,7 @@ class Regex::Engine {
   std::unique_ptr<icu::RegexPattern> pattern_;
 };
 
-std::expected<Regex, RegexError> Regex::compile(std::string_view pattern, IgnoreCase ignore_case) {
+std::expected<Regex, ParseError> Regex::compile(std::string_view pattern, IgnoreCase ignore_case) {
   if (auto checked = check_regex_escapes(pattern); !checked) {
     return std::unexpected(checked.error());
   }
@@ -45,7 +45,7 @@ std::expected<Regex, RegexError> Regex::compile(std::string_view pattern, Ignore
   std::unique_ptr<icu::RegexPattern> compiled(
       icu::RegexPattern::compile(text, flags, parse_error, status));
   if (U_FAILURE(status) || !compiled) {
-    return std::unexpected(RegexError{std::string("invalid regular expression \"") +
+    return std::unexpected(ParseError{std::string("invalid regular expression \"") +
                                       std::string(pattern) + "\": " + u_errorName(status)});
   }
   return Regex(std::make_shared<const Engine>(std::move(compiled)));

@@ -17,7 +17,7 @@ class Regex::Engine {
   std::wregex regex_;
 };
 
-std::expected<Regex, RegexError> Regex::compile(std::string_view pattern, IgnoreCase ignore_case) {
+std::expected<Regex, ParseError> Regex::compile(std::string_view pattern, IgnoreCase ignore_case) {
   if (auto checked = check_regex_escapes(pattern); !checked) {
     return std::unexpected(checked.error());
   }
@@ -27,7 +27,7 @@ std::expected<Regex, RegexError> Regex::compile(std::string_view pattern, Ignore
     return Regex(std::make_shared<const Engine>(
         std::wregex(wide_from_utf8(rewrite_empty_classes(pattern)), flags)));
   } catch (const std::regex_error& error) {
-    return std::unexpected(RegexError{std::string("invalid regular expression \"") +
+    return std::unexpected(ParseError{std::string("invalid regular expression \"") +
                                       std::string(pattern) + "\": " + error.what()});
   }
 }

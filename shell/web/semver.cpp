@@ -15,9 +15,9 @@ bool is_identifier_char(char c) {
   return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
 
-std::unexpected<SemVerError> fail(std::string_view text, std::string_view why) {
+std::unexpected<ParseError> fail(std::string_view text, std::string_view why) {
   return std::unexpected(
-      SemVerError{"invalid semantic version \"" + std::string(text) + "\": " + std::string(why)});
+      ParseError{"invalid semantic version \"" + std::string(text) + "\": " + std::string(why)});
 }
 
 // One of major, minor, patch: digits, no leading zero, at most 2^64-1. Advances `pos`.
@@ -65,7 +65,7 @@ std::expected<std::vector<std::string>, std::string_view> parse_identifiers(
 
 }  // namespace
 
-std::expected<SemVer, SemVerError> SemVer::parse(std::string_view text) {
+std::expected<SemVer, ParseError> SemVer::parse(std::string_view text) {
   SemVer version;
   std::size_t pos = 0;
   std::uint64_t* const parts[] = {&version.major, &version.minor, &version.patch};

@@ -7,13 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace shell::web {
+#include "shell/web/parse_error.h"
 
-struct SemVerError {
-  std::string message;
-  const std::string& text() const { return message; }
-  friend bool operator==(const SemVerError&, const SemVerError&) = default;
-};
+namespace shell::web {
 
 struct SemVer {
   std::uint64_t major = 0;
@@ -25,7 +21,7 @@ struct SemVer {
   // major.minor.patch, then an optional "-" and pre-release identifiers, then an optional "+"
   // and build identifiers; nothing else (no "v", no spaces). Numbers above 2^64-1 and numeric
   // parts with a leading zero are errors.
-  static std::expected<SemVer, SemVerError> parse(std::string_view text);
+  static std::expected<SemVer, ParseError> parse(std::string_view text);
 
   std::string to_string() const;
 

@@ -44,7 +44,7 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 }
 
 // https://url.spec.whatwg.org/#concept-url-parser
-std::expected<Url, UrlError> Url::parse(std::string_view input, const Url* base) {
+std::expected<Url, ParseError> Url::parse(std::string_view input, const Url* base) {
   const std::string cleaned = clean_input(input, true);
   Url url;
   auto result = UrlParser(cleaned, base, url, std::nullopt).run();
@@ -52,8 +52,8 @@ std::expected<Url, UrlError> Url::parse(std::string_view input, const Url* base)
   return url;
 }
 
-std::expected<void, UrlError> Url::parse_with_state_override(std::string_view input, Url& url,
-                                                             UrlParserState state_override) {
+std::expected<void, ParseError> Url::parse_with_state_override(std::string_view input, Url& url,
+                                                               UrlParserState state_override) {
   const std::string cleaned = clean_input(input, false);
   return UrlParser(cleaned, nullptr, url, state_override).run();
 }

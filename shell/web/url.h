@@ -10,15 +10,9 @@
 #include <variant>
 #include <vector>
 
-namespace shell::web {
+#include "shell/web/parse_error.h"
 
-// A parse failure. `text()` is a short lower-case display text such as "relative URL without a
-// base", "invalid port number" or "empty host".
-struct UrlError {
-  std::string message;
-  const std::string& text() const { return message; }
-  friend bool operator==(const UrlError&, const UrlError&) = default;
-};
+namespace shell::web {
 
 // https://url.spec.whatwg.org/#concept-host: a domain, an IPv4 or IPv6 address, an opaque host
 // or the empty host, kept in its serialized form.
@@ -70,15 +64,15 @@ enum class UrlParserState {
 class Url {
  public:
   // https://url.spec.whatwg.org/#concept-url-parser (no encoding override).
-  static std::expected<Url, UrlError> parse(std::string_view input, const Url* base = nullptr);
+  static std::expected<Url, ParseError> parse(std::string_view input, const Url* base = nullptr);
 
   // https://url.spec.whatwg.org/#concept-basic-url-parser with `url` and a state override.
   // Like the standard, it changes `url` in place and may have changed it when it fails (e.g.
   // the host override sets the host before a bad port fails); failure returns the error. Where
   // the standard "returns" without failing (e.g. a scheme override that would switch between
   // special and not special), the result is success. The input is not trimmed.
-  static std::expected<void, UrlError> parse_with_state_override(std::string_view input, Url& url,
-                                                                 UrlParserState state_override);
+  static std::expected<void, ParseError> parse_with_state_override(std::string_view input, Url& url,
+                                                                   UrlParserState state_override);
 
   std::string href() const;  // https://url.spec.whatwg.org/#concept-url-serializer
   std::string href_without_fragment() const;

@@ -79,7 +79,7 @@ void UrlParser::shorten_path() {
 // https://url.spec.whatwg.org/#concept-basic-url-parser, step 9: the state machine. The pointer
 // walks bytes; every decision is on ASCII, and the bytes of other code points are copied or
 // percent-encoded together, which is what the code-point steps do for UTF-8.
-std::expected<void, UrlError> UrlParser::run() {
+std::expected<void, ParseError> UrlParser::run() {
   for (;;) {
     const Step step = run_state();
     if (!step) return std::unexpected(step.error());
@@ -133,7 +133,7 @@ UrlParser::Step UrlParser::run_state() {
     case UrlParserState::Fragment:
       return fragment_state();
   }
-  return std::unexpected(UrlError{"invalid URL"});
+  return std::unexpected(ParseError{"invalid URL"});
 }
 
 // https://url.spec.whatwg.org/#scheme-start-state
@@ -151,7 +151,7 @@ UrlParser::Step UrlParser::scheme_start_state() {
     return Flow::Continue;
   }
   // 3.
-  return std::unexpected(UrlError{"invalid scheme"});
+  return std::unexpected(ParseError{"invalid scheme"});
 }
 
 // https://url.spec.whatwg.org/#scheme-state
@@ -208,14 +208,14 @@ UrlParser::Step UrlParser::scheme_state() {
     return Flow::Continue;
   }
   // 4.
-  return std::unexpected(UrlError{"invalid scheme"});
+  return std::unexpected(ParseError{"invalid scheme"});
 }
 
 // https://url.spec.whatwg.org/#no-scheme-state
 UrlParser::Step UrlParser::no_scheme_state() {
   // 1. Without a scheme the input needs a base that can take relative URLs.
   if (base_ == nullptr || (base_->has_opaque_path() && c() != '#')) {
-    return std::unexpected(UrlError{"relative URL without a base"});
+    return std::unexpected(ParseError{"relative URL without a base"});
   }
   // 2. Only a fragment can be added to a base with an opaque path.
   if (base_->has_opaque_path()) {
@@ -262,7 +262,7 @@ UrlParser::Step UrlParser::path_or_authority_state() {
 // https://url.spec.whatwg.org/#relative-state
 UrlParser::Step UrlParser::relative_state() {
   // Only reachable without a base through a state override.
-  if (base_ == nullptr) return std::unexpected(UrlError{"relative URL without a base"});
+  if (base_ == nullptr) return std::unexpected(ParseError{"relative URL without a base"});
   // 2.
   set_scheme(base_->scheme_);
   // 3-4. A slash goes on to the authority or an absolute path.
@@ -304,7 +304,7 @@ UrlParser::Step UrlParser::relative_slash_state() {
     return Flow::Continue;
   }
   // 3. An absolute path on the base's authority.
-  if (base_ == nullptr) return std::unexpected(UrlError{"relative URL without a base"});
+  if (base_ == nullptr) return std::unexpected(ParseError{"relative URL without a base"});
   url_.username_ = base_->username_;
   url_.password_ = base_->password_;
   url_.host_ = base_->host_;

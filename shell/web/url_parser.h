@@ -19,12 +19,12 @@ class UrlParser {
   UrlParser(std::string_view input, const Url* base, Url& url,
             std::optional<UrlParserState> state_override);
 
-  std::expected<void, UrlError> run();
+  std::expected<void, ParseError> run();
 
  private:
   // What a state asks of the loop: go on, or stop with success (the standard's "return").
   enum class Flow { Continue, Return };
-  using Step = std::expected<Flow, UrlError>;
+  using Step = std::expected<Flow, ParseError>;
 
   static constexpr int kEof = -1;
 

@@ -27,7 +27,7 @@ UrlParser::Step UrlParser::authority_state() {
   }
   if (ends_authority()) {
     // 2.1. Credentials need a host after them.
-    if (at_sign_seen_ && buffer_.empty()) return std::unexpected(UrlError{"empty host"});
+    if (at_sign_seen_ && buffer_.empty()) return std::unexpected(ParseError{"empty host"});
     // 2.2. Parse the buffer again as the host.
     pointer_ -= static_cast<std::ptrdiff_t>(buffer_.size()) + 1;
     buffer_.clear();
@@ -50,9 +50,9 @@ UrlParser::Step UrlParser::host_state() {
   }
   // 2. A ":" outside brackets ends the host and starts the port.
   if (c() == ':' && !inside_brackets_) {
-    if (buffer_.empty()) return std::unexpected(UrlError{"empty host"});
+    if (buffer_.empty()) return std::unexpected(ParseError{"empty host"});
     if (state_override_ == UrlParserState::Hostname) {
-      return std::unexpected(UrlError{"invalid hostname"});
+      return std::unexpected(ParseError{"invalid hostname"});
     }
     auto host = parse_host(buffer_, opaque);
     if (!host) return std::unexpected(host.error());
@@ -65,7 +65,7 @@ UrlParser::Step UrlParser::host_state() {
   if (ends_authority()) {
     --pointer_;
     // 3.1. Special URLs need a host.
-    if (is_special() && buffer_.empty()) return std::unexpected(UrlError{"empty host"});
+    if (is_special() && buffer_.empty()) return std::unexpected(ParseError{"empty host"});
     // 3.2. An override keeps the host when credentials or a port depend on it.
     if (state_override_ && buffer_.empty() && (url_.includes_credentials() || url_.port_)) {
       return Flow::Return;
@@ -88,7 +88,7 @@ UrlParser::Step UrlParser::host_state() {
 
 // https://url.spec.whatwg.org/#port-state
 UrlParser::Step UrlParser::port_state() {
-  const auto invalid_port = std::unexpected(UrlError{"invalid port number"});
+  const auto invalid_port = std::unexpected(ParseError{"invalid port number"});
   // 1. Digits.
   if (c() >= '0' && c() <= '9') {
     // Leading zeros never change the value; dropping them keeps the buffer short.

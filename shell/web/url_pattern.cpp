@@ -118,8 +118,8 @@ bool test_texts(const UrlPattern::Compiled& compiled, const ComponentTexts& text
 }
 
 // https://urlpattern.spec.whatwg.org/#url-pattern-create, steps 4 onwards.
-std::expected<UrlPattern::Compiled, UrlPatternError> compile(const UrlPatternInit& init,
-                                                             UrlPatternOptions options) {
+std::expected<UrlPattern::Compiled, ParseError> compile(const UrlPatternInit& init,
+                                                        UrlPatternOptions options) {
   // 4.
   auto processed = process_url_pattern_init(init, InitType::Pattern, UrlPatternInit{});
   if (!processed) return std::unexpected(processed.error());
@@ -159,7 +159,7 @@ std::expected<UrlPattern::Compiled, UrlPatternError> compile(const UrlPatternIni
   PatternOptions compile_options = kDefaultOptions;
   compile_options.ignore_case = options.ignore_case;
   // 15-16. Special schemes have hierarchical paths, others opaque ones.
-  std::expected<Component, UrlPatternError> pathname = std::unexpected(UrlPatternError{});
+  std::expected<Component, ParseError> pathname = std::unexpected(ParseError{});
   if (protocol_component_matches_a_special_scheme(*protocol)) {
     PatternOptions path_options = kPathnameOptions;
     path_options.ignore_case = options.ignore_case;
@@ -183,24 +183,24 @@ std::expected<UrlPattern::Compiled, UrlPatternError> compile(const UrlPatternIni
 }  // namespace
 
 // https://urlpattern.spec.whatwg.org/#url-pattern-create
-std::expected<UrlPattern, UrlPatternError> UrlPattern::create(std::string_view constructor_string,
-                                                              std::optional<std::string_view> base,
-                                                              UrlPatternOptions options) {
+std::expected<UrlPattern, ParseError> UrlPattern::create(std::string_view constructor_string,
+                                                         std::optional<std::string_view> base,
+                                                         UrlPatternOptions options) {
   // 2.1.
   auto init = parse_constructor_string(constructor_string);
   if (!init) return std::unexpected(init.error());
   // 2.2. A relative pattern needs a base.
   if (!base && !init->protocol) {
-    return std::unexpected(UrlPatternError{"relative pattern \"" + std::string(constructor_string) +
-                                           "\" without a base URL"});
+    return std::unexpected(ParseError{"relative pattern \"" + std::string(constructor_string) +
+                                      "\" without a base URL"});
   }
   // 2.3.
   if (base) init->base_url = std::string(*base);
   return create(*init, options);
 }
 
-std::expected<UrlPattern, UrlPatternError> UrlPattern::create(const UrlPatternInit& init,
-                                                              UrlPatternOptions options) {
+std::expected<UrlPattern, ParseError> UrlPattern::create(const UrlPatternInit& init,
+                                                         UrlPatternOptions options) {
   auto compiled = compile(sanitized(init), options);
   if (!compiled) return std::unexpected(compiled.error());
   return UrlPattern(std::make_shared<const Compiled>(std::move(*compiled)));

@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/web/url_pattern_error.h"
+#include "shell/web/parse_error.h"
 
 namespace shell::web {
 
@@ -80,18 +80,18 @@ struct UrlPatternResult {
 // query#hash" (with pattern syntax in any part) into its components. Components before the
 // last one written get a value ("" when not written, e.g. the port of "https://h/*"); those after
 // it stay absent. Input that is not well-formed UTF-8 has its bad bytes replaced by U+FFFD.
-std::expected<UrlPatternInit, UrlPatternError> parse_constructor_string(std::string_view input);
+std::expected<UrlPatternInit, ParseError> parse_constructor_string(std::string_view input);
 
 class UrlPattern {
  public:
   // https://urlpattern.spec.whatwg.org/#url-pattern-create from a constructor string; `base`
   // is required when the string has no protocol.
-  static std::expected<UrlPattern, UrlPatternError> create(
-      std::string_view constructor_string, std::optional<std::string_view> base = {},
-      UrlPatternOptions options = {});
+  static std::expected<UrlPattern, ParseError> create(std::string_view constructor_string,
+                                                      std::optional<std::string_view> base = {},
+                                                      UrlPatternOptions options = {});
   // The same from components; init.base_url fills the components that are absent.
-  static std::expected<UrlPattern, UrlPatternError> create(const UrlPatternInit& init,
-                                                           UrlPatternOptions options = {});
+  static std::expected<UrlPattern, ParseError> create(const UrlPatternInit& init,
+                                                      UrlPatternOptions options = {});
 
   // https://urlpattern.spec.whatwg.org/#url-pattern-match. An input that does not parse, or
   // whose components do not canonicalize, matches nothing.

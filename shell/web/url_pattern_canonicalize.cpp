@@ -6,10 +6,10 @@
 namespace shell::web {
 namespace {
 
-std::unexpected<UrlPatternError> invalid(std::string_view component, std::string_view value,
-                                         const UrlError& error) {
-  return std::unexpected(UrlPatternError{"invalid " + std::string(component) + " \"" +
-                                         std::string(value) + "\": " + error.text()});
+std::unexpected<ParseError> invalid(std::string_view component, std::string_view value,
+                                    const ParseError& error) {
+  return std::unexpected(ParseError{"invalid " + std::string(component) + " \"" +
+                                    std::string(value) + "\": " + error.message});
 }
 
 }  // namespace
@@ -61,8 +61,7 @@ Canonical canonicalize_ipv6_hostname(std::string_view value) {
   std::string result;
   for (const char c : value) {
     if (!is_ascii_hex_digit(c) && c != '[' && c != ']' && c != ':') {
-      return std::unexpected(
-          UrlPatternError{"invalid IPv6 hostname \"" + std::string(value) + "\""});
+      return std::unexpected(ParseError{"invalid IPv6 hostname \"" + std::string(value) + "\""});
     }
     result += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "shell/web/url_pattern_error.h"
+#include "shell/web/parse_error.h"
 
 namespace shell::web {
 
-using Canonical = std::expected<std::string, UrlPatternError>;
+using Canonical = std::expected<std::string, ParseError>;
 
 Canonical canonicalize_protocol(std::string_view value);
 Canonical canonicalize_username(std::string_view value);

@@ -34,9 +34,9 @@ std::optional<std::string> text_before_final_wildcard(const std::vector<Part>& p
 }  // namespace
 
 // https://urlpattern.spec.whatwg.org/#compile-a-component
-std::expected<Component, UrlPatternError> Component::compile(std::string_view input,
-                                                             const EncodingCallback& encode,
-                                                             const PatternOptions& options) {
+std::expected<Component, ParseError> Component::compile(std::string_view input,
+                                                        const EncodingCallback& encode,
+                                                        const PatternOptions& options) {
   // 1.
   auto parts = parse_pattern_string(input, options, encode);
   if (!parts) return std::unexpected(parts.error());
@@ -46,7 +46,7 @@ std::expected<Component, UrlPatternError> Component::compile(std::string_view in
   // 3-4.
   auto regex = Regex::compile(generated.regular_expression,
                               options.ignore_case ? IgnoreCase::Yes : IgnoreCase::No);
-  if (!regex) return std::unexpected(UrlPatternError{regex.error().text()});
+  if (!regex) return std::unexpected(ParseError{regex.error().message});
   component.regex_ = std::move(*regex);
   // 5.
   component.pattern_string_ = generate_pattern_string(*parts, options);

@@ -16,9 +16,9 @@ namespace shell::web {
 class Component {
  public:
   // https://urlpattern.spec.whatwg.org/#compile-a-component
-  static std::expected<Component, UrlPatternError> compile(std::string_view input,
-                                                           const EncodingCallback& encode,
-                                                           const PatternOptions& options);
+  static std::expected<Component, ParseError> compile(std::string_view input,
+                                                      const EncodingCallback& encode,
+                                                      const PatternOptions& options);
 
   // RegExpBuiltinExec of the component's expression: the captures, or nothing.
   std::optional<std::vector<std::optional<std::string>>> exec(std::string_view input) const;

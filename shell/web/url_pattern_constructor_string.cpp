@@ -31,7 +31,7 @@ class ConstructorStringParser {
   ConstructorStringParser(std::string_view input, std::vector<Token> tokens)
       : input_(input), tokens_(std::move(tokens)) {}
 
-  std::expected<UrlPatternInit, UrlPatternError> run();
+  std::expected<UrlPatternInit, ParseError> run();
 
  private:
   std::optional<std::string>* component(State state) {
@@ -119,7 +119,7 @@ class ConstructorStringParser {
   }
 
   // https://urlpattern.spec.whatwg.org/#compute-protocol-matches-a-special-scheme-flag
-  std::expected<void, UrlPatternError> compute_protocol_matches_a_special_scheme_flag() {
+  std::expected<void, ParseError> compute_protocol_matches_a_special_scheme_flag() {
     // 1-2.
     auto protocol =
         Component::compile(make_component_string(), canonicalize_protocol, kDefaultOptions);
@@ -180,7 +180,7 @@ void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
 }
 
 // https://urlpattern.spec.whatwg.org/#parse-a-constructor-string, step 2 onwards.
-std::expected<UrlPatternInit, UrlPatternError> ConstructorStringParser::run() {
+std::expected<UrlPatternInit, ParseError> ConstructorStringParser::run() {
   // 2.
   while (token_index_ < tokens_.size()) {
     // 2.1.
@@ -312,7 +312,7 @@ std::expected<UrlPatternInit, UrlPatternError> ConstructorStringParser::run() {
 }  // namespace
 
 // https://urlpattern.spec.whatwg.org/#parse-a-constructor-string
-std::expected<UrlPatternInit, UrlPatternError> parse_constructor_string(std::string_view input) {
+std::expected<UrlPatternInit, ParseError> parse_constructor_string(std::string_view input) {
   // 1. Lenient tokenizing: text that is not valid pattern syntax is split off as it stands.
   const std::string text = utf8_sanitize(input);
   auto tokens = tokenize(text, TokenizePolicy::Lenient);

@@ -37,7 +37,7 @@ bool is_absolute_pathname(std::string_view input, InitType type) {
   return (input[0] == '\\' || input[0] == '{') && input[1] == '/';
 }
 
-using Processed = std::expected<std::string, UrlPatternError>;
+using Processed = std::expected<std::string, ParseError>;
 
 // https://urlpattern.spec.whatwg.org/#process-protocol-for-init
 Processed process_protocol(std::string_view value, InitType type) {
@@ -91,7 +91,7 @@ Processed process_hash(std::string_view value, InitType type) {
 }
 
 // Stores a processed value, or hands on its error.
-bool assign(std::optional<std::string>& target, Processed value, UrlPatternError& error) {
+bool assign(std::optional<std::string>& target, Processed value, ParseError& error) {
   if (!value) {
     error = value.error();
     return false;
@@ -103,8 +103,9 @@ bool assign(std::optional<std::string>& target, Processed value, UrlPatternError
 }  // namespace
 
 // https://urlpattern.spec.whatwg.org/#process-a-urlpatterninit
-std::expected<UrlPatternInit, UrlPatternError> process_url_pattern_init(
-    const UrlPatternInit& init, InitType type, const UrlPatternInit& defaults) {
+std::expected<UrlPatternInit, ParseError> process_url_pattern_init(const UrlPatternInit& init,
+                                                                   InitType type,
+                                                                   const UrlPatternInit& defaults) {
   // 1-2.
   UrlPatternInit result = defaults;
   result.base_url.reset();
@@ -114,7 +115,7 @@ std::expected<UrlPatternInit, UrlPatternError> process_url_pattern_init(
     auto parsed = Url::parse(*init.base_url);
     if (!parsed) {
       return std::unexpected(
-          UrlPatternError{"invalid base URL \"" + *init.base_url + "\": " + parsed.error().text()});
+          ParseError{"invalid base URL \"" + *init.base_url + "\": " + parsed.error().message});
     }
     base_url = std::move(*parsed);
     const Url& base = *base_url;
@@ -153,7 +154,7 @@ std::expected<UrlPatternInit, UrlPatternError> process_url_pattern_init(
     }
   }
   // 5-9. The components given.
-  UrlPatternError error;
+  ParseError error;
   if (init.protocol && !assign(result.protocol, process_protocol(*init.protocol, type), error)) {
     return std::unexpected(error);
   }

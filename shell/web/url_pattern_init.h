@@ -12,7 +12,8 @@ namespace shell::web {
 enum class InitType { Pattern, Url };
 
 // `defaults` gives the starting value of each component (its base_url is not used).
-std::expected<UrlPatternInit, UrlPatternError> process_url_pattern_init(
-    const UrlPatternInit& init, InitType type, const UrlPatternInit& defaults);
+std::expected<UrlPatternInit, ParseError> process_url_pattern_init(const UrlPatternInit& init,
+                                                                   InitType type,
+                                                                   const UrlPatternInit& defaults);
 
 }  // namespace shell::web

@@ -46,7 +46,7 @@ class PatternParser {
         segment_wildcard_regexp_(segment_wildcard_regexp(options)),
         options_(options) {}
 
-  std::expected<std::vector<Part>, UrlPatternError> run();
+  std::expected<std::vector<Part>, ParseError> run();
 
  private:
   // https://urlpattern.spec.whatwg.org/#try-to-consume-a-token
@@ -71,13 +71,13 @@ class PatternParser {
   }
 
   // https://urlpattern.spec.whatwg.org/#consume-a-required-token
-  std::expected<void, UrlPatternError> consume_required(TokenType type) {
+  std::expected<void, ParseError> consume_required(TokenType type) {
     if (try_consume(type) != nullptr) return {};
     const Token& found = tokens_[index_];
     return std::unexpected(
-        UrlPatternError{(type == TokenType::End ? "unexpected \"" + found.value + "\""
-                                                : "missing \"}\" before \"" + found.value + "\"") +
-                        " at byte " + std::to_string(found.index) + " of a pattern"});
+        ParseError{(type == TokenType::End ? "unexpected \"" + found.value + "\""
+                                           : "missing \"}\" before \"" + found.value + "\"") +
+                   " at byte " + std::to_string(found.index) + " of a pattern"});
   }
 
   // https://urlpattern.spec.whatwg.org/#consume-text
@@ -92,10 +92,10 @@ class PatternParser {
     return result;
   }
 
-  std::expected<void, UrlPatternError> maybe_add_part_from_pending_fixed_value();
-  std::expected<void, UrlPatternError> add_part(std::string prefix, const Token* name_token,
-                                                const Token* regexp_or_wildcard_token,
-                                                std::string suffix, const Token* modifier_token);
+  std::expected<void, ParseError> maybe_add_part_from_pending_fixed_value();
+  std::expected<void, ParseError> add_part(std::string prefix, const Token* name_token,
+                                           const Token* regexp_or_wildcard_token,
+                                           std::string suffix, const Token* modifier_token);
   bool is_duplicate_name(std::string_view name) const {
     for (const Part& part : parts_) {
       if (part.name == name) return true;
@@ -114,7 +114,7 @@ class PatternParser {
 };
 
 // https://urlpattern.spec.whatwg.org/#maybe-add-a-part-from-the-pending-fixed-value
-std::expected<void, UrlPatternError> PatternParser::maybe_add_part_from_pending_fixed_value() {
+std::expected<void, ParseError> PatternParser::maybe_add_part_from_pending_fixed_value() {
   // 1.
   if (pending_fixed_value_.empty()) return {};
   // 2-3.
@@ -127,11 +127,10 @@ std::expected<void, UrlPatternError> PatternParser::maybe_add_part_from_pending_
 }
 
 // https://urlpattern.spec.whatwg.org/#add-a-part
-std::expected<void, UrlPatternError> PatternParser::add_part(std::string prefix,
-                                                             const Token* name_token,
-                                                             const Token* regexp_or_wildcard_token,
-                                                             std::string suffix,
-                                                             const Token* modifier_token) {
+std::expected<void, ParseError> PatternParser::add_part(std::string prefix, const Token* name_token,
+                                                        const Token* regexp_or_wildcard_token,
+                                                        std::string suffix,
+                                                        const Token* modifier_token) {
   // 1-2.
   PartModifier modifier = PartModifier::None;
   if (modifier_token != nullptr) {
@@ -186,7 +185,7 @@ std::expected<void, UrlPatternError> PatternParser::add_part(std::string prefix,
   }
   // 16.
   if (is_duplicate_name(name)) {
-    return std::unexpected(UrlPatternError{"duplicate group name \"" + name + "\""});
+    return std::unexpected(ParseError{"duplicate group name \"" + name + "\""});
   }
   // 17-18.
   auto encoded_prefix = encode_(prefix);
@@ -200,7 +199,7 @@ std::expected<void, UrlPatternError> PatternParser::add_part(std::string prefix,
 }
 
 // https://urlpattern.spec.whatwg.org/#parse-a-pattern-string, step 4 onwards.
-std::expected<std::vector<Part>, UrlPatternError> PatternParser::run() {
+std::expected<std::vector<Part>, ParseError> PatternParser::run() {
   // 4.
   while (index_ < tokens_.size()) {
     // 4.1-4.3.
@@ -265,8 +264,9 @@ std::expected<std::vector<Part>, UrlPatternError> PatternParser::run() {
 }  // namespace
 
 // https://urlpattern.spec.whatwg.org/#parse-a-pattern-string
-std::expected<std::vector<Part>, UrlPatternError> parse_pattern_string(
-    std::string_view input, const PatternOptions& options, const EncodingCallback& encode) {
+std::expected<std::vector<Part>, ParseError> parse_pattern_string(std::string_view input,
+                                                                  const PatternOptions& options,
+                                                                  const EncodingCallback& encode) {
   // 1-2.
   auto tokens = tokenize(input, TokenizePolicy::Strict);
   if (!tokens) return std::unexpected(tokens.error());

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/web/url_pattern_error.h"
+#include "shell/web/parse_error.h"
 
 namespace shell::web {
 
@@ -41,12 +41,12 @@ inline constexpr PatternOptions kHostnameOptions{'.', 0, false};
 inline constexpr PatternOptions kPathnameOptions{'/', '/', false};
 
 // https://urlpattern.spec.whatwg.org/#encoding-callback
-using EncodingCallback =
-    std::function<std::expected<std::string, UrlPatternError>(std::string_view)>;
+using EncodingCallback = std::function<std::expected<std::string, ParseError>(std::string_view)>;
 
 // https://urlpattern.spec.whatwg.org/#parse-a-pattern-string. `input` must be well-formed UTF-8.
-std::expected<std::vector<Part>, UrlPatternError> parse_pattern_string(
-    std::string_view input, const PatternOptions& options, const EncodingCallback& encode);
+std::expected<std::vector<Part>, ParseError> parse_pattern_string(std::string_view input,
+                                                                  const PatternOptions& options,
+                                                                  const EncodingCallback& encode);
 
 // https://urlpattern.spec.whatwg.org/#generate-a-regular-expression-and-name-list
 struct RegexAndNames {

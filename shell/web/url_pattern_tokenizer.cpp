@@ -10,7 +10,7 @@ class Tokenizer {
  public:
   Tokenizer(std::string_view input, TokenizePolicy policy) : input_(input), policy_(policy) {}
 
-  std::expected<std::vector<Token>, UrlPatternError> run();
+  std::expected<std::vector<Token>, ParseError> run();
 
  private:
   // https://urlpattern.spec.whatwg.org/#get-the-next-code-point
@@ -45,8 +45,8 @@ class Tokenizer {
   bool process_error(std::size_t next_position, std::size_t value_position, std::string_view what) {
     // 1. Strict: the error ends tokenizing.
     if (policy_ == TokenizePolicy::Strict) {
-      error_ = UrlPatternError{std::string(what) + " at byte " + std::to_string(value_position) +
-                               " of \"" + std::string(input_) + "\""};
+      error_ = ParseError{std::string(what) + " at byte " + std::to_string(value_position) +
+                          " of \"" + std::string(input_) + "\""};
       return false;
     }
     // 2-3. Lenient: the text becomes an invalid-char token.
@@ -63,7 +63,7 @@ class Tokenizer {
   std::size_t index_ = 0;
   std::size_t next_index_ = 0;
   char32_t code_point_ = 0;
-  UrlPatternError error_;
+  ParseError error_;
 };
 
 bool is_ascii(char32_t c) {
@@ -152,7 +152,7 @@ bool Tokenizer::tokenize_regexp() {
 }
 
 // https://urlpattern.spec.whatwg.org/#tokenize
-std::expected<std::vector<Token>, UrlPatternError> Tokenizer::run() {
+std::expected<std::vector<Token>, ParseError> Tokenizer::run() {
   // 2. Walk the input one code point at a time.
   while (index_ < input_.size()) {
     // 2.1.
@@ -201,8 +201,8 @@ std::expected<std::vector<Token>, UrlPatternError> Tokenizer::run() {
 
 }  // namespace
 
-std::expected<std::vector<Token>, UrlPatternError> tokenize(std::string_view input,
-                                                            TokenizePolicy policy) {
+std::expected<std::vector<Token>, ParseError> tokenize(std::string_view input,
+                                                       TokenizePolicy policy) {
   return Tokenizer(input, policy).run();
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/web/url_pattern_error.h"
+#include "shell/web/parse_error.h"
 
 namespace shell::web {
 
@@ -36,8 +36,8 @@ struct Token {
 enum class TokenizePolicy { Strict, Lenient };
 
 // https://urlpattern.spec.whatwg.org/#tokenize. `input` must be well-formed UTF-8.
-std::expected<std::vector<Token>, UrlPatternError> tokenize(std::string_view input,
-                                                            TokenizePolicy policy);
+std::expected<std::vector<Token>, ParseError> tokenize(std::string_view input,
+                                                       TokenizePolicy policy);
 
 // https://urlpattern.spec.whatwg.org/#is-a-valid-name-code-point
 bool is_valid_name_code_point(char32_t code_point, bool first);

@@ -48,7 +48,7 @@ std::expected<ScopeEntry, std::string> ScopeEntry::from_json(const nlohmann::jso
       return std::unexpected(std::string("opener scope entry: \"url\" must be a string"));
     auto glob = web::Glob::compile(url->get<std::string>());
     if (!glob)
-      return std::unexpected("opener scope entry: invalid url pattern: " + glob.error().text());
+      return std::unexpected("opener scope entry: invalid url pattern: " + glob.error().message);
     return ScopeEntry{UrlEntry{std::move(*glob), std::move(*app)}};
   }
   if (auto path = value.find("path"); path != value.end()) {

@@ -23,7 +23,7 @@ class GlobMatch : public testing::TestWithParam<GlobCase> {};
 TEST_P(GlobMatch, WholeTextAgainstPattern) {
   const GlobCase& c = GetParam();
   const auto glob = Glob::compile(c.pattern);
-  ASSERT_TRUE(glob) << glob.error().text();
+  ASSERT_TRUE(glob) << glob.error().message;
   EXPECT_EQ(glob->matches(c.text), c.matches) << c.pattern << " vs " << c.text;
 }
 
@@ -81,7 +81,7 @@ TEST(GlobCompile, MalformedPatternsAreErrors) {
   for (const char* pattern : {"[", "a[bc", "[!", "[]", "[z-a]"}) {
     const auto glob = Glob::compile(pattern);
     ASSERT_FALSE(glob) << pattern;
-    EXPECT_NE(glob.error().text().find(pattern), std::string::npos) << glob.error().text();
+    EXPECT_NE(glob.error().message.find(pattern), std::string::npos) << glob.error().message;
   }
 }
 

@@ -28,7 +28,7 @@ TEST(SemVerParse, ValidVersionsKeepTheirPartsAndPrintBack) {
   };
   for (const Case& c : cases) {
     const auto version = SemVer::parse(c.text);
-    ASSERT_TRUE(version) << c.text << ": " << version.error().text();
+    ASSERT_TRUE(version) << c.text << ": " << version.error().message;
     EXPECT_EQ(*version, c.expected) << c.text;
     EXPECT_EQ(version->to_string(), c.text);
   }
@@ -66,7 +66,7 @@ TEST(SemVerParse, MalformedVersionsAreErrors) {
     const auto version = SemVer::parse(text);
     EXPECT_FALSE(version) << '"' << text << "\" gave " << version->to_string();
     if (!version) {
-      EXPECT_NE(version.error().text().find("invalid semantic version"), std::string::npos);
+      EXPECT_NE(version.error().message.find("invalid semantic version"), std::string::npos);
     }
   }
 }

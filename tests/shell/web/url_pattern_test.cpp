@@ -51,7 +51,7 @@ TEST(UrlPatternConstructorString, SplitsComponentsKeepingAbsentApartFromEmpty) {
   };
   for (const Case& c : cases) {
     const auto init = parse_constructor_string(c.text);
-    ASSERT_TRUE(init) << c.text << ": " << init.error().text();
+    ASSERT_TRUE(init) << c.text << ": " << init.error().message;
     EXPECT_EQ(*init, c.expected) << c.text;
   }
 }
@@ -64,7 +64,7 @@ UrlPattern widened(std::string_view text) {
   if (!init->hash || init->hash->empty()) init->hash = "*";
   if (!init->pathname || init->pathname->empty() || *init->pathname == "/") init->pathname = "*";
   auto pattern = UrlPattern::create(*init);
-  EXPECT_TRUE(pattern) << text << ": " << pattern.error().text();
+  EXPECT_TRUE(pattern) << text << ": " << pattern.error().message;
   return *pattern;
 }
 
@@ -191,13 +191,13 @@ TEST(UrlPatternCreate, MalformedPatternsAreErrors) {
                            "https://h/:id/:id", "https://h/(\\m)", "(café)://h", "/relative"}) {
     const auto pattern = UrlPattern::create(text);
     ASSERT_FALSE(pattern) << text << " compiled";
-    EXPECT_FALSE(pattern.error().text().empty()) << text;
+    EXPECT_FALSE(pattern.error().message.empty()) << text;
   }
 }
 
 TEST(UrlPatternTest, AddressesThatDoNotParseMatchNothing) {
   const auto pattern = UrlPattern::create("*://*");
-  ASSERT_TRUE(pattern) << pattern.error().text();
+  ASSERT_TRUE(pattern) << pattern.error().message;
   EXPECT_TRUE(pattern->test("data:text/plain,x"));
   EXPECT_FALSE(pattern->test("not a url"));
   EXPECT_FALSE(pattern->test("https://exa mple.com/"));
@@ -210,7 +210,7 @@ TEST(UrlPatternTest, AddressesThatDoNotParseMatchNothing) {
 // rather than in a backtracking run without end.
 TEST(UrlPatternTest, NestedWildcardsGiveUpOnInputsThatDoNotMatch) {
   const auto pattern = UrlPattern::create("https://h/a**x");
-  ASSERT_TRUE(pattern) << pattern.error().text();
+  ASSERT_TRUE(pattern) << pattern.error().message;
   EXPECT_TRUE(pattern->test("https://h/abcx"));
   EXPECT_FALSE(pattern->test("https://h/" + std::string(40, 'a') + "y"));
 }

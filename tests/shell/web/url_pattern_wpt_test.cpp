@@ -146,7 +146,7 @@ std::expected<UrlPattern, std::string> construct(const json& args) {
     base = args[1].get<std::string>();
     if (args.size() > 2) options.ignore_case = args[2].value("ignoreCase", false);
   }
-  std::expected<UrlPattern, UrlPatternError> pattern = std::unexpected(UrlPatternError{});
+  std::expected<UrlPattern, ParseError> pattern = std::unexpected(ParseError{});
   if (args.empty()) {
     pattern = UrlPattern::create(UrlPatternInit{}, options);
   } else if (args[0].is_string()) {
@@ -156,7 +156,7 @@ std::expected<UrlPattern, std::string> construct(const json& args) {
   } else {
     pattern = UrlPattern::create(init_from(args[0]), options);
   }
-  if (!pattern) return std::unexpected(pattern.error().text());
+  if (!pattern) return std::unexpected(pattern.error().message);
   return *pattern;
 }
 

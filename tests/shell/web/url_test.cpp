@@ -35,7 +35,7 @@ TEST(Url, FailuresCarryTheirDisplayText) {
   for (const ErrorCase& test : cases) {
     const auto url = Url::parse(test.input);
     ASSERT_FALSE(url) << test.input << " parsed to " << url->href();
-    EXPECT_EQ(url.error().text(), test.text) << test.input;
+    EXPECT_EQ(url.error().message, test.text) << test.input;
   }
 }
 
@@ -135,9 +135,9 @@ TEST(Url, StateOverridesChangeOneComponent) {
     const std::string where = std::string(test.start) + " <- " + test.input;
     if (test.error) {
       ASSERT_FALSE(result) << where;
-      EXPECT_EQ(result.error().text(), test.error) << where;
+      EXPECT_EQ(result.error().message, test.error) << where;
     } else {
-      EXPECT_TRUE(result) << where << ": " << result.error().text();
+      EXPECT_TRUE(result) << where << ": " << result.error().message;
     }
     EXPECT_EQ(url.href(), test.href) << where;
   }

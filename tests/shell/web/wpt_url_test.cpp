@@ -83,8 +83,8 @@ std::optional<std::string> optional_string(const json& value) {
   return value.get<std::string>();
 }
 
-std::expected<Url, UrlError> parse_with_base(const std::string& input,
-                                             const std::optional<std::string>& base_text) {
+std::expected<Url, ParseError> parse_with_base(const std::string& input,
+                                               const std::optional<std::string>& base_text) {
   if (!base_text) return Url::parse(input);
   const auto base = Url::parse(*base_text);
   if (!base) return std::unexpected(base.error());
@@ -116,7 +116,7 @@ TEST(WptUrl, UrlTestData) {
         ok = false;
       }
     } else if (!url) {
-      ADD_FAILURE() << where << ": failed with \"" << url.error().text() << "\"";
+      ADD_FAILURE() << where << ": failed with \"" << url.error().message << "\"";
       ok = false;
     } else {
       for (const char* name : kFields) {
@@ -164,14 +164,14 @@ TEST(WptUrl, ToAscii) {
     } else {
       if (!host || host->serialized != *output) {
         ADD_FAILURE() << quoted(input) << ": host "
-                      << (host ? quoted(host->serialized) : "failure: " + host.error().text())
+                      << (host ? quoted(host->serialized) : "failure: " + host.error().message)
                       << ", expected " << quoted(*output);
         ok = false;
       }
       const std::string expected_href = "https://" + *output + "/x";
       if (!url || url->href() != expected_href || url->host() != *output || url->path() != "/x") {
         ADD_FAILURE() << quoted(input) << ": URL "
-                      << (url ? url->href() : "failure: " + url.error().text()) << ", expected "
+                      << (url ? url->href() : "failure: " + url.error().message) << ", expected "
                       << expected_href;
         ok = false;
       }
@@ -200,7 +200,7 @@ TEST(WptUrl, PercentEncoding) {
       const std::string output = expected.get<std::string>();
       const auto url = Url::parse("https://doesnotmatter.invalid/?" + input + "#" + input);
       if (!url) {
-        ADD_FAILURE() << quoted(input) << ": failed with \"" << url.error().text() << "\"";
+        ADD_FAILURE() << quoted(input) << ": failed with \"" << url.error().message << "\"";
       } else if (field(*url, "search") != "?" + output || field(*url, "hash") != "#" + output) {
         ADD_FAILURE() << quoted(input) << ": " << url->href() << ", expected " << output
                       << " in query and fragment";
