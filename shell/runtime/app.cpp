@@ -47,7 +47,7 @@ void create_configured_windows(const AppHandle& app) {
     auto address = web::Url::parse(config.address);
     if (!address)
       fail_fast("Failed to setup app: the address of window `" + config.label +
-                "` is not a URL: " + address.error().text());
+                "` is not a URL: " + address.error().message);
     WebviewWindowSpec spec;
     spec.label = config.label;
     spec.title = config.title;
