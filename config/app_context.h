@@ -1,6 +1,7 @@
 // Builds the application context from the program's built-in configuration.
 #pragma once
 
+#include <pellary_version.h>
 #include <expected>
 #include <functional>
 
@@ -11,7 +12,7 @@
 namespace config {
 
 inline constexpr std::string_view PRODUCT_NAME = "Pellary";
-inline constexpr std::string_view VERSION = "1.0.0";
+inline constexpr std::string_view VERSION = PELLARY_VERSION_TEXT;
 inline constexpr std::string_view IDENTIFIER = "in.pellary.dealer.desktop";
 inline constexpr std::string_view DEEP_LINK_SCHEME = "in.pellary.dealer";
 

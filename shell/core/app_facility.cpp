@@ -1,3 +1,5 @@
+#include <pellary_version.h>
+
 #include "shell/core/command_facility.h"
 #include "shell/core/core_facilities.h"
 #include "shell/runtime/context.h"
@@ -6,7 +8,7 @@ namespace shell {
 namespace {
 
 // The version of this shell itself, which pages may ask for beside the application's.
-constexpr std::string_view kShellVersion = "1.0.0";
+constexpr std::string_view kShellVersion = PELLARY_VERSION_TEXT;
 
 std::string semver_text(const web::SemVer& version) {
   return std::to_string(version.major) + "." + std::to_string(version.minor) + "." +
