@@ -26,7 +26,7 @@ std::string reply_text(const nlohmann::json& id, const CommandResult& result) {
   if (result)
     reply["value"] = *result;
   else
-    reply["error"] = result.error();
+    reply["error"] = result.error().display();
   return reply.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
 }
 
@@ -51,16 +51,16 @@ nlohmann::json reply_id(const MessageOutline& outline) {
 }
 
 // Parses an admitted message within the size and depth limits.
-std::expected<nlohmann::json, std::string> parse_admitted(std::string_view text,
-                                                          const MessageOutline& outline) {
+std::expected<nlohmann::json, Error> parse_admitted(std::string_view text,
+                                                    const MessageOutline& outline) {
   if (text.size() > kMaxPageMessageBytes)
-    return std::unexpected("the message is larger than " + std::to_string(kMaxPageMessageBytes) +
-                           " bytes");
+    return std::unexpected(
+        Error("the message is larger than " + std::to_string(kMaxPageMessageBytes) + " bytes"));
   if (outline.depth > kMaxPageMessageDepth)
-    return std::unexpected("the message nests deeper than " + std::to_string(kMaxPageMessageDepth) +
-                           " levels");
+    return std::unexpected(
+        Error("the message nests deeper than " + std::to_string(kMaxPageMessageDepth) + " levels"));
   nlohmann::json body = nlohmann::json::parse(text, nullptr, false);
-  if (body.is_discarded()) return std::unexpected("the message is not valid JSON");
+  if (body.is_discarded()) return std::unexpected(Error("the message is not valid JSON"));
   return body;
 }
 
@@ -68,18 +68,18 @@ CommandResult dispatch(CommandHost& host, const CommandName& name, std::string_v
                        const nlohmann::json& args, const PageMessage& message,
                        const CommittedPage& page, const MatchingGrants* grants) {
   if (!name.is_facility_command)
-    return std::unexpected("Command " + std::string(full_name) + " not found");
+    return std::unexpected(Error("Command " + std::string(full_name) + " not found"));
   Invocation call{std::string(name.command), args,         message.window_label,
                   message.webview_label,     page.address, grants};
   try {
     auto result = host.run(name.facility, call);
     if (result) return std::move(*result);
     if (result.error() == Unrouted::NoFacility)
-      return std::unexpected("plugin " + std::string(name.facility) + " not found");
-    return std::unexpected("Command " + std::string(name.command) + " not found");
+      return std::unexpected(Error("plugin " + std::string(name.facility) + " not found"));
+    return std::unexpected(Error("Command " + std::string(name.command) + " not found"));
   } catch (const std::exception& error) {
     // A handler's fault answers this one call; it never takes the event loop down.
-    return std::unexpected(std::string(error.what()));
+    return std::unexpected(Error(error.what()));
   }
 }
 
@@ -107,7 +107,7 @@ void handle_page_message(CommandHost& host, PageMessage message, PageReply reply
   const nlohmann::json id = reply_id(outline);
   auto parsed = parse_admitted(message.body, outline);
   if (!parsed) {
-    reply(reply_text(id, std::unexpected(parsed.error())));
+    reply(reply_text(id, std::unexpected(std::move(parsed.error()))));
     return;
   }
   nlohmann::json& body = *parsed;
@@ -116,7 +116,7 @@ void handle_page_message(CommandHost& host, PageMessage message, PageReply reply
   const PageKind& page = sender->kind;
   auto command = body.find("cmd");
   if (command == body.end() || !command->is_string()) {
-    reply(reply_text(id, std::unexpected("the command name is missing")));
+    reply(reply_text(id, std::unexpected(Error("the command name is missing"))));
     return;
   }
   const std::string& full_name = command->get_ref<const std::string&>();
@@ -126,7 +126,7 @@ void handle_page_message(CommandHost& host, PageMessage message, PageReply reply
   bool exempt = (!name.is_facility_command && page.is_local() && !registry.has_app_manifest()) ||
                 full_name == kFetchChannelDataCommand;
   if (!exempt && !grants) {
-    reply(reply_text(id, std::unexpected("Command " + full_name + " not allowed by ACL")));
+    reply(reply_text(id, std::unexpected(Error("Command " + full_name + " not allowed by ACL"))));
     return;
   }
   // Arguments are looked at only once the call is admitted, so a refused call always gets the
@@ -136,7 +136,8 @@ void handle_page_message(CommandHost& host, PageMessage message, PageReply reply
       found_args == body.end() ? nlohmann::json::object() : std::move(*found_args);
   if (args.is_null()) args = nlohmann::json::object();
   if (!args.is_object()) {
-    reply(reply_text(id, std::unexpected("the arguments of " + full_name + " are not an object")));
+    reply(reply_text(
+        id, std::unexpected(Error("the arguments of " + full_name + " are not an object"))));
     return;
   }
   CommandResult result =

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/platform/error.h"
+
 namespace shell {
 
 class MatchingGrants;
@@ -21,6 +23,6 @@ struct Invocation {
 };
 
 // A command's answer: a JSON value, or an error text that rejects the page's promise.
-using CommandResult = std::expected<nlohmann::json, std::string>;
+using CommandResult = std::expected<nlohmann::json, Error>;
 
 }  // namespace shell

@@ -3,8 +3,8 @@
 namespace shell {
 namespace {
 
-std::string invalid(std::string_view key, std::string_view expected) {
-  return "invalid argument `" + std::string(key) + "`: expected " + std::string(expected);
+Error invalid(std::string_view key, std::string_view expected) {
+  return Error("invalid argument `" + std::string(key) + "`: expected " + std::string(expected));
 }
 
 const nlohmann::json* member(const nlohmann::json& args, std::string_view key) {
@@ -15,22 +15,22 @@ const nlohmann::json* member(const nlohmann::json& args, std::string_view key) {
 
 }  // namespace
 
-std::expected<std::string, std::string> text_arg(const nlohmann::json& args, std::string_view key) {
+std::expected<std::string, Error> text_arg(const nlohmann::json& args, std::string_view key) {
   const nlohmann::json* value = member(args, key);
   if (value == nullptr || !value->is_string()) return std::unexpected(invalid(key, "a text"));
   return value->get<std::string>();
 }
 
-std::expected<std::optional<std::string>, std::string> optional_text_arg(const nlohmann::json& args,
-                                                                         std::string_view key) {
+std::expected<std::optional<std::string>, Error> optional_text_arg(const nlohmann::json& args,
+                                                                   std::string_view key) {
   const nlohmann::json* value = member(args, key);
   if (value == nullptr || value->is_null()) return std::optional<std::string>();
   if (!value->is_string()) return std::unexpected(invalid(key, "a text or nothing"));
   return std::optional<std::string>(value->get<std::string>());
 }
 
-std::expected<std::vector<std::string>, std::string> text_list_arg(const nlohmann::json& args,
-                                                                   std::string_view key) {
+std::expected<std::vector<std::string>, Error> text_list_arg(const nlohmann::json& args,
+                                                             std::string_view key) {
   const nlohmann::json* value = member(args, key);
   if (value == nullptr || !value->is_array())
     return std::unexpected(invalid(key, "a list of texts"));
@@ -42,13 +42,13 @@ std::expected<std::vector<std::string>, std::string> text_list_arg(const nlohman
   return texts;
 }
 
-std::expected<double, std::string> number_arg(const nlohmann::json& args, std::string_view key) {
+std::expected<double, Error> number_arg(const nlohmann::json& args, std::string_view key) {
   const nlohmann::json* value = member(args, key);
   if (value == nullptr || !value->is_number()) return std::unexpected(invalid(key, "a number"));
   return value->get<double>();
 }
 
-std::expected<std::uint64_t, std::string> id_arg(const nlohmann::json& args, std::string_view key) {
+std::expected<std::uint64_t, Error> id_arg(const nlohmann::json& args, std::string_view key) {
   const nlohmann::json* value = member(args, key);
   if (value == nullptr || !value->is_number_unsigned())
     return std::unexpected(invalid(key, "a whole number"));

@@ -11,19 +11,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/platform/error.h"
+
 namespace shell {
 
 // A required text member.
-std::expected<std::string, std::string> text_arg(const nlohmann::json& args, std::string_view key);
+std::expected<std::string, Error> text_arg(const nlohmann::json& args, std::string_view key);
 // A text member that may be absent or null.
-std::expected<std::optional<std::string>, std::string> optional_text_arg(const nlohmann::json& args,
-                                                                         std::string_view key);
-// A required list of texts.
-std::expected<std::vector<std::string>, std::string> text_list_arg(const nlohmann::json& args,
+std::expected<std::optional<std::string>, Error> optional_text_arg(const nlohmann::json& args,
                                                                    std::string_view key);
+// A required list of texts.
+std::expected<std::vector<std::string>, Error> text_list_arg(const nlohmann::json& args,
+                                                             std::string_view key);
 // A required number.
-std::expected<double, std::string> number_arg(const nlohmann::json& args, std::string_view key);
+std::expected<double, Error> number_arg(const nlohmann::json& args, std::string_view key);
 // A required unsigned integer.
-std::expected<std::uint64_t, std::string> id_arg(const nlohmann::json& args, std::string_view key);
+std::expected<std::uint64_t, Error> id_arg(const nlohmann::json& args, std::string_view key);
 
 }  // namespace shell

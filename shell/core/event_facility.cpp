@@ -6,12 +6,12 @@
 namespace shell {
 namespace {
 
-std::expected<std::string, std::string> event_name_arg(const nlohmann::json& args) {
+std::expected<std::string, Error> event_name_arg(const nlohmann::json& args) {
   auto name = text_arg(args, "event");
   if (!name) return name;
   if (!is_valid_event_name(*name))
-    return std::unexpected("invalid event name `" + *name +
-                           "`: use letters, digits and - / : _ only");
+    return std::unexpected(
+        Error("invalid event name `" + *name + "`: use letters, digits and - / : _ only"));
   return name;
 }
 
@@ -21,7 +21,7 @@ nlohmann::json payload_arg(const nlohmann::json& args) {
 }
 
 CommandResult done(const std::expected<void, Error>& outcome) {
-  if (!outcome) return std::unexpected(outcome.error().display());
+  if (!outcome) return std::unexpected(outcome.error());
   return nlohmann::json();
 }
 

@@ -24,7 +24,7 @@ std::optional<fs::path> home_folder() {
 }
 
 // A named base folder; the "app" ones are the plain ones with the identifier appended.
-std::expected<fs::path, std::string> base_folder(const AppHandle& app, std::string_view name) {
+std::expected<fs::path, Error> base_folder(const AppHandle& app, std::string_view name) {
   struct Named {
     std::string_view name;
     UserFolder folder;
@@ -38,20 +38,21 @@ std::expected<fs::path, std::string> base_folder(const AppHandle& app, std::stri
   for (const Named& named : kFolders) {
     if (named.name != name) continue;
     auto folder = app.backend().user_folder(named.folder);
-    if (!folder) return std::unexpected(folder.error().display());
+    if (!folder) return std::unexpected(folder.error());
     return named.per_app ? *folder / path_from_utf8(app.context().config.identifier) : *folder;
   }
   if (name == "home") {
     if (auto home = home_folder()) return *home;
-    return std::unexpected(std::string("the home folder is not known"));
+    return std::unexpected(Error("the home folder is not known"));
   }
   if (name == "temp") {
     std::error_code error;
     fs::path temp = fs::temp_directory_path(error);
-    if (error) return std::unexpected("the temporary folder is not known: " + error.message());
+    if (error)
+      return std::unexpected(Error("the temporary folder is not known: " + error.message()));
     return temp;
   }
-  return std::unexpected("unknown base folder `" + std::string(name) + "`");
+  return std::unexpected(Error("unknown base folder `" + std::string(name) + "`"));
 }
 
 std::string normal_text(const fs::path& path) {
@@ -92,13 +93,14 @@ std::unique_ptr<Facility> make_path_facility() {
     if (!*relative) return utf8_from_path(*base);
     fs::path inner = path_from_utf8(**relative);
     if (inner.has_root_path())
-      return std::unexpected(std::string("the path must be relative to the base folder"));
+      return std::unexpected(Error("the path must be relative to the base folder"));
     return normal_text(*base / inner);
   };
   handlers["resolve"] = on_paths([](const std::vector<std::string>& texts) -> CommandResult {
     std::error_code error;
     fs::path resolved = fs::current_path(error);
-    if (error) return std::unexpected("cannot read the working directory: " + error.message());
+    if (error)
+      return std::unexpected(Error("cannot read the working directory: " + error.message()));
     for (const std::string& text : texts) resolved /= path_from_utf8(text);
     return normal_text(resolved);
   });
@@ -111,12 +113,12 @@ std::unique_ptr<Facility> make_path_facility() {
   });
   handlers["dirname"] = on_path([](const fs::path& path) -> CommandResult {
     fs::path parent = path.parent_path();
-    if (parent.empty()) return std::unexpected(std::string("the path has no parent folder"));
+    if (parent.empty()) return std::unexpected(Error("the path has no parent folder"));
     return utf8_from_path(parent);
   });
   handlers["extname"] = on_path([](const fs::path& path) -> CommandResult {
     std::string extension = utf8_from_path(path.extension());
-    if (extension.empty()) return std::unexpected(std::string("the path has no extension"));
+    if (extension.empty()) return std::unexpected(Error("the path has no extension"));
     return extension.substr(1);
   });
   handlers["basename"] = [](const AppHandle&, const Invocation& call) -> CommandResult {
@@ -125,7 +127,7 @@ std::unique_ptr<Facility> make_path_facility() {
     auto suffix = optional_text_arg(call.args, "ext");
     if (!suffix) return std::unexpected(suffix.error());
     std::string name = utf8_from_path(path_from_utf8(*text).filename());
-    if (name.empty()) return std::unexpected(std::string("the path has no file name"));
+    if (name.empty()) return std::unexpected(Error("the path has no file name"));
     if (*suffix && !(*suffix)->empty() && name.ends_with(**suffix) && name != **suffix)
       name.erase(name.size() - (*suffix)->size());
     return name;

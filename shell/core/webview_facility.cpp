@@ -23,7 +23,7 @@ std::unique_ptr<Facility> make_webview_facility() {
     auto window = target_window(app, call);
     if (!window) return std::unexpected(window.error());
     auto now = (*window)->native().snapshot();
-    if (!now) return std::unexpected(now.error().display());
+    if (!now) return std::unexpected(now.error());
     return to_json(now->inner_size);
   };
   // Release builds of this shell carry no developer tools; the toggle changes nothing.

@@ -16,7 +16,7 @@ CommandHandler reading(Read read) {
     auto window = target_window(app, call);
     if (!window) return std::unexpected(window.error());
     auto now = (*window)->native().snapshot();
-    if (!now) return std::unexpected(now.error().display());
+    if (!now) return std::unexpected(now.error());
     const auto& value = read(*now);
     if constexpr (requires { to_json(value); })
       return to_json(value);
@@ -112,7 +112,7 @@ std::unique_ptr<Facility> make_window_facility() {
   };
   handlers["cursor_position"] = [](const AppHandle& app, const Invocation&) -> CommandResult {
     auto position = app.backend().cursor_position();
-    if (!position) return std::unexpected(std::string("the cursor position is not available"));
+    if (!position) return std::unexpected(Error("the cursor position is not available"));
     return to_json(*position);
   };
   // Sent by the page API on a double click in a drag region.
@@ -122,10 +122,10 @@ std::unique_ptr<Facility> make_window_facility() {
     if (!window) return std::unexpected(window.error());
     BackendWindow& native = (*window)->native();
     auto now = native.snapshot();
-    if (!now) return std::unexpected(now.error().display());
+    if (!now) return std::unexpected(now.error());
     if (!now->resizable) return nlohmann::json();
     auto toggled = now->maximized ? native.unmaximize() : native.maximize();
-    if (!toggled) return std::unexpected(toggled.error().display());
+    if (!toggled) return std::unexpected(toggled.error());
     return nlohmann::json();
   };
   return std::make_unique<CommandFacility>("window", std::move(handlers));

@@ -4,12 +4,12 @@
 
 namespace shell {
 
-std::expected<Window*, std::string> target_window(const AppHandle& app, const Invocation& call) {
+std::expected<Window*, Error> target_window(const AppHandle& app, const Invocation& call) {
   auto label = optional_text_arg(call.args, "label");
   if (!label) return std::unexpected(label.error());
   std::string wanted = label->value_or(call.window_label);
   Window* window = app.window(wanted);
-  if (window == nullptr) return std::unexpected("window `" + wanted + "` not found");
+  if (window == nullptr) return std::unexpected(Error("window `" + wanted + "` not found"));
   return window;
 }
 

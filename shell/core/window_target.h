@@ -5,11 +5,12 @@
 #include <expected>
 #include <string>
 
+#include "shell/platform/error.h"
 #include "shell/runtime/app_handle.h"
 #include "shell/runtime/facility.h"
 
 namespace shell {
 
-std::expected<Window*, std::string> target_window(const AppHandle& app, const Invocation& call);
+std::expected<Window*, Error> target_window(const AppHandle& app, const Invocation& call);
 
 }  // namespace shell

@@ -19,19 +19,19 @@ struct CallScopes {
   std::vector<const ScopeEntryLists*> lists;
 };
 
-std::expected<CallScopes, std::string> call_scopes(const AppHandle& app, const Invocation& call) {
+std::expected<CallScopes, Error> call_scopes(const AppHandle& app, const Invocation& call) {
   CallScopes scopes;
   CapabilityRegistry& registry = app.capabilities();
   if (call.grants != nullptr) {
     for (const CommandGrant& grant : *call.grants) {
       if (!grant.scope_id) continue;
       auto scope = registry.command_scope<ScopeEntry>(*grant.scope_id);
-      if (!scope) return std::unexpected(scope.error());
+      if (!scope) return std::unexpected(Error(scope.error()));
       scopes.owners.push_back(*scope);
     }
   }
   auto global = registry.global_scope<ScopeEntry>(kFacilityName);
-  if (!global) return std::unexpected(global.error());
+  if (!global) return std::unexpected(Error(global.error()));
   scopes.owners.push_back(*global);
   for (const auto& owner : scopes.owners) scopes.lists.push_back(owner.get());
   return scopes;
@@ -47,19 +47,19 @@ CommandResult open_url_command(const AppHandle& app, const Invocation& call) {
   auto admitted = check_open_url(*url, *with, scopes->lists);
   if (!admitted) return std::unexpected(admitted.error());
   // Only the system's default handler is available to this shell.
-  if (*admitted) return std::unexpected("cannot open url " + *url + " with " + **admitted);
-  if (auto opened = open_url(app, *url); !opened) return std::unexpected(opened.error().display());
+  if (*admitted) return std::unexpected(Error("cannot open url " + *url + " with " + **admitted));
+  if (auto opened = open_url(app, *url); !opened) return std::unexpected(opened.error());
   return nlohmann::json();
 }
 
 CommandResult reveal_item_in_dir_command(const AppHandle& app, const Invocation& call) {
   auto texts = text_list_arg(call.args, "paths");
   if (!texts) return std::unexpected(texts.error());
-  if (texts->empty()) return std::unexpected(std::string("no paths to reveal"));
+  if (texts->empty()) return std::unexpected(Error("no paths to reveal"));
   std::vector<std::filesystem::path> paths;
   for (const std::string& text : *texts) paths.push_back(path_from_utf8(text));
   if (auto revealed = app.backend().reveal_items(paths); !revealed)
-    return std::unexpected(revealed.error().display());
+    return std::unexpected(revealed.error());
   return nlohmann::json();
 }
 

@@ -59,14 +59,14 @@ std::expected<ScopeEntry, std::string> ScopeEntry::from_json(const nlohmann::jso
   return std::unexpected(std::string("opener scope entry: expected a \"url\" or a \"path\""));
 }
 
-std::expected<OpenWith, std::string> check_open_url(
-    std::string_view url, const std::optional<std::string>& with,
-    const std::vector<const ScopeEntryLists*>& scopes) {
+std::expected<OpenWith, Error> check_open_url(std::string_view url,
+                                              const std::optional<std::string>& with,
+                                              const std::vector<const ScopeEntryLists*>& scopes) {
   auto refusal = [&] {
     std::string text = "Not allowed to open url ";
     text += url;
     if (with) text.append(" with ").append(*with);
-    return std::unexpected(std::move(text));
+    return std::unexpected(Error(std::move(text)));
   };
   for (const ScopeEntryLists* scope : scopes)
     for (const ScopeEntry& entry : scope->denied)

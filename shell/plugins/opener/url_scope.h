@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/acl/scope_cache.h"
+#include "shell/platform/error.h"
 #include "shell/web/glob.h"
 
 namespace shell::opener {
@@ -49,8 +50,8 @@ using OpenWith = std::optional<std::string>;
 
 // Deny entries first, then allow entries in order, from the command's own scopes and then the
 // global scope. A refusal carries "Not allowed to open url <url>[ with <with>]".
-std::expected<OpenWith, std::string> check_open_url(
-    std::string_view url, const std::optional<std::string>& with,
-    const std::vector<const ScopeEntryLists*>& scopes);
+std::expected<OpenWith, Error> check_open_url(std::string_view url,
+                                              const std::optional<std::string>& with,
+                                              const std::vector<const ScopeEntryLists*>& scopes);
 
 }  // namespace shell::opener

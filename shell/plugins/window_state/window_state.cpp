@@ -13,10 +13,10 @@
 namespace shell::window_state {
 namespace {
 
-std::expected<StateFlags, std::string> flags_arg(const nlohmann::json& args) {
+std::expected<StateFlags, Error> flags_arg(const nlohmann::json& args) {
   auto flags = id_arg(args, "flags");
   if (!flags) return std::unexpected(flags.error());
-  if (*flags > ALL) return std::unexpected("invalid state flags " + std::to_string(*flags));
+  if (*flags > ALL) return std::unexpected(Error("invalid state flags " + std::to_string(*flags)));
   return static_cast<StateFlags>(*flags);
 }
 
@@ -118,7 +118,7 @@ std::optional<CommandResult> WindowStateFacility::invoke(const AppHandle& app,
   if (call.command == "save_window_state") {
     auto flags = flags_arg(call.args);
     if (!flags) return std::unexpected(flags.error());
-    if (auto saved = save(app, *flags); !saved) return std::unexpected(saved.error().display());
+    if (auto saved = save(app, *flags); !saved) return std::unexpected(saved.error());
     return nlohmann::json();
   }
   if (call.command == "restore_state") {
@@ -127,9 +127,9 @@ std::optional<CommandResult> WindowStateFacility::invoke(const AppHandle& app,
     auto flags = flags_arg(call.args);
     if (!flags) return std::unexpected(flags.error());
     Window* window = app.window(*label);
-    if (window == nullptr) return std::unexpected("window not found: " + *label);
+    if (window == nullptr) return std::unexpected(Error("window not found: " + *label));
     if (auto restored = restore(app, *window, *flags); !restored)
-      return std::unexpected(restored.error().display());
+      return std::unexpected(restored.error());
     return nlohmann::json();
   }
   return std::nullopt;

@@ -15,6 +15,15 @@ ScopeEntry entry(const char* json) {
   return std::move(*parsed);
 }
 
+// The check's outcome with a refusal as the text the page would see.
+std::expected<OpenWith, std::string> checked(std::string_view url,
+                                             const std::optional<std::string>& with,
+                                             const std::vector<const ScopeEntryLists*>& scopes) {
+  return check_open_url(url, with, scopes).transform_error([](const Error& e) {
+    return e.display();
+  });
+}
+
 ScopeEntryLists built_in() {
   ScopeEntryLists lists;
   for (const char* pattern : {R"({"url":"mailto:*"})", R"({"url":"tel:*"})",
@@ -52,13 +61,12 @@ TEST(OpenerUrlScopeTest, BuiltInEntries) {
       {"https://example.com/", "",
        std::unexpected("Not allowed to open url https://example.com/ with ")},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(check_open_url(c.url, c.with, {&scope}), c.outcome) << c.url;
+  for (const Case& c : cases) EXPECT_EQ(checked(c.url, c.with, {&scope}), c.outcome) << c.url;
 }
 
 TEST(OpenerUrlScopeTest, NoAllowEntriesRefusesEverything) {
   const ScopeEntryLists empty;
-  EXPECT_EQ(check_open_url("https://example.com/", std::nullopt, {&empty}),
+  EXPECT_EQ(checked("https://example.com/", std::nullopt, {&empty}),
             std::unexpected("Not allowed to open url https://example.com/"));
   EXPECT_FALSE(check_open_url("https://example.com/", std::nullopt, {}));
 }
@@ -85,7 +93,7 @@ TEST(OpenerUrlScopeTest, DenyEntriesWinAndAppConditions) {
       {"/tmp/file", std::nullopt, std::unexpected("Not allowed to open url /tmp/file")},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(check_open_url(c.url, c.with, {&command, &global}), c.outcome) << c.url;
+    EXPECT_EQ(checked(c.url, c.with, {&command, &global}), c.outcome) << c.url;
 }
 
 TEST(OpenerUrlScopeTest, EntryConversionErrors) {

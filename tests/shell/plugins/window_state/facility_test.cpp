@@ -406,7 +406,7 @@ TEST_F(WindowState, PageCommands) {
   EXPECT_EQ(state_file_text(),
             saved_file("main", {1234, 567, 300, 200, 0, 0, false, true, true, false}));
 
-  EXPECT_EQ(invoke("restore_state", {{"label", "nowhere"}, {"flags", ALL}}).error(),
+  EXPECT_EQ(invoke("restore_state", {{"label", "nowhere"}, {"flags", ALL}}).error().display(),
             "window not found: nowhere");
   EXPECT_FALSE(invoke("save_window_state", {{"flags", 64}}).has_value());
   EXPECT_FALSE(invoke("save_window_state", {{"flags", "all"}}).has_value());
