@@ -36,7 +36,7 @@ CommandHandler fixed(nlohmann::json answer) {
 
 CommandHandler mobile_only(std::string command) {
   return [command](const AppHandle&, const Invocation&) -> CommandResult {
-    return std::unexpected(command + " is only available on mobile platforms");
+    return std::unexpected(Error(command + " is only available on mobile platforms"));
   };
 }
 

@@ -19,9 +19,9 @@ ScopeEntry entry(const char* json) {
 std::expected<OpenWith, std::string> checked(std::string_view url,
                                              const std::optional<std::string>& with,
                                              const std::vector<const ScopeEntryLists*>& scopes) {
-  return check_open_url(url, with, scopes).transform_error([](const Error& e) {
-    return e.display();
-  });
+  auto outcome = check_open_url(url, with, scopes);
+  if (!outcome) return std::unexpected(outcome.error().display());
+  return *outcome;
 }
 
 ScopeEntryLists built_in() {

@@ -391,7 +391,7 @@ TEST_F(WindowState, PageCommands) {
     call.args = std::move(args);
     auto result = facility->invoke(app->handle(), call);
     EXPECT_TRUE(result.has_value());
-    return result.value_or(std::unexpected("not handled"));
+    return result.value_or(std::unexpected(Error("not handled")));
   };
   EXPECT_EQ(invoke("filename", nlohmann::json::object()), nlohmann::json(".window-state.json"));
 
