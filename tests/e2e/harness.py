@@ -356,6 +356,12 @@ class Session:
             raise E2eError(f"xdotool {' '.join(args)}: {result.stderr.strip()}")
         return result.stdout
 
+    def active_window(self):
+        """The id of the window that has the focus, or "" while none has: between two windows the
+        window manager leaves the root window without the property, and xdotool then fails."""
+        result = self._x("xdotool", "getactivewindow")
+        return result.stdout.strip() if result.returncode == 0 else ""
+
     def screenshot(self, path):
         self._x("import", "-window", "root", path)
 

@@ -60,7 +60,7 @@ def running_instance(program, checks):
         checks.attempt("the window is restored", lambda: wait_until(
             "restored", lambda: "_NET_WM_STATE_HIDDEN" not in s.window_state(window)))
         checks.attempt("the window has the focus", lambda: wait_until(
-            "focus", lambda: s.xdotool("getactivewindow").strip() == window))
+            "focus", lambda: s.active_window() == window))
 
         checks.equal("a later launch with a link and more ends with 0",
                      s.launch_again([FIRST_LINK, "--more"]), 0)
