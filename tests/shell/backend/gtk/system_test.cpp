@@ -177,12 +177,15 @@ TEST(WindowSpecTest, UntrustworthyOriginIsRefused) {
 
 namespace {
 
-// Whether any file below `folder` holds `bytes`.
+// Whether any file below `folder` holds `bytes`. WebKit creates and removes files in the
+// folder while we walk it, so a walk that trips over a vanished entry just answers "not yet".
 bool folder_holds(const std::filesystem::path& folder, const std::string& bytes) {
   std::error_code error;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-    if (!entry.is_regular_file(error)) continue;
-    std::ifstream file(entry.path(), std::ios::binary);
+  std::filesystem::recursive_directory_iterator entry(folder, error);
+  for (; !error && entry != std::filesystem::recursive_directory_iterator{};
+       entry.increment(error)) {
+    if (!entry->is_regular_file(error)) continue;
+    std::ifstream file(entry->path(), std::ios::binary);
     std::stringstream content;
     content << file.rdbuf();
     if (content.str().find(bytes) != std::string::npos) return true;
