@@ -155,14 +155,11 @@ class BackendWindow {
 enum class UserFolder {
   RoamingConfig,  // window state: roaming application data / $XDG_CONFIG_HOME
   LocalData,      // web view data: local application data / $XDG_DATA_HOME
-  Cache,          // $XDG_CACHE_HOME (Linux only; the local data folder on Windows)
+  Cache,          // $XDG_CACHE_HOME / the local data folder
 };
 
 struct BackendSettings {
   std::string identifier;  // names the web view's data folder
-  // WebKitGTK: the folder of the web-process module that carries page messages; empty means the
-  // folder beside the program, else the install location.
-  std::filesystem::path page_extension_folder = {};
 };
 
 class Backend {

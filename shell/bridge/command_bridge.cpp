@@ -66,11 +66,11 @@ std::expected<nlohmann::json, Error> parse_admitted(std::string_view text,
 
 CommandResult dispatch(CommandHost& host, const CommandName& name, std::string_view full_name,
                        const nlohmann::json& args, const PageMessage& message,
-                       const CommittedPage& page, const MatchingGrants* grants) {
+                       const MatchingGrants* grants) {
   if (!name.is_facility_command)
     return std::unexpected(Error("Command " + std::string(full_name) + " not found"));
-  Invocation call{std::string(name.command), args,         message.window_label,
-                  message.webview_label,     page.address, grants};
+  Invocation call{std::string(name.command), args, message.window_label, message.webview_label,
+                  grants};
   try {
     auto result = host.run(name.facility, call);
     if (result) return std::move(*result);
@@ -141,7 +141,7 @@ void handle_page_message(CommandHost& host, PageMessage message, PageReply reply
     return;
   }
   CommandResult result =
-      dispatch(host, name, full_name, args, message, *sender, grants ? &*grants : nullptr);
+      dispatch(host, name, full_name, args, message, grants ? &*grants : nullptr);
   reply(reply_text(id, result));
 }
 

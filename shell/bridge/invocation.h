@@ -18,7 +18,6 @@ struct Invocation {
   nlohmann::json args;  // the argument object the page sent (an object, possibly empty)
   std::string window_label;
   std::string webview_label;
-  std::string page_address;
   const MatchingGrants* grants = nullptr;  // the grants that admitted the call
 };
 

@@ -5,10 +5,10 @@
 
 #include <utility>
 
-#include "shell/backend/backend.h"
 #include "shell/backend/gtk/child_process.h"
 #include "shell/backend/gtk/file_manager.h"
 #include "shell/backend/gtk/glib_handles.h"
+#include "shell/backend/gtk/gtk_backend.h"
 #include "shell/backend/gtk/main_loop.h"
 #include "shell/backend/gtk/monitors.h"
 #include "shell/backend/gtk/page_extension.h"
@@ -38,7 +38,9 @@ std::expected<std::filesystem::path, Error> own_folder(UserFolder base,
 
 class GtkBackend final : public Backend {
  public:
-  explicit GtkBackend(BackendSettings settings) : settings_(std::move(settings)) {}
+  GtkBackend(std::string identifier, std::filesystem::path page_extension_folder)
+      : identifier_(std::move(identifier)),
+        page_extension_folder_(std::move(page_extension_folder)) {}
 
   int run(std::function<void()> on_ready) override {
     // A quit before the loop started ends it before it runs anything.
@@ -108,9 +110,9 @@ class GtkBackend final : public Backend {
   // $XDG_CACHE_HOME/<identifier>, cookies kept in SQLite so a sign-in survives restarts.
   std::expected<void, Error> ensure_web_context() {
     if (context_) return {};
-    auto data = own_folder(UserFolder::LocalData, settings_.identifier);
+    auto data = own_folder(UserFolder::LocalData, identifier_);
     if (!data) return std::unexpected(data.error());
-    auto cache = own_folder(UserFolder::Cache, settings_.identifier);
+    auto cache = own_folder(UserFolder::Cache, identifier_);
     if (!cache) return std::unexpected(cache.error());
     std::error_code error;
     std::filesystem::create_directories(*data, error);
@@ -122,7 +124,7 @@ class GtkBackend final : public Backend {
         webkit_web_context_new_with_website_data_manager(data_manager.get()));
     if (!context_) return std::unexpected(Error("cannot create the web view's context"));
     // Before the first web process starts; without the module pages keep the script handler.
-    if (auto folder = gtk::page_extension_folder(settings_.page_extension_folder))
+    if (auto folder = gtk::page_extension_folder(page_extension_folder_))
       gtk::use_page_extension(context_.get(), *folder);
     const std::string cookies = (*data / "cookies.sqlite").string();
     webkit_cookie_manager_set_persistent_storage(
@@ -134,7 +136,8 @@ class GtkBackend final : public Backend {
     return {};
   }
 
-  BackendSettings settings_;
+  std::string identifier_;
+  std::filesystem::path page_extension_folder_;
   MainLoopHandle loop_;
   int exit_code_ = 0;
   bool quit_requested_ = false;
@@ -144,11 +147,16 @@ class GtkBackend final : public Backend {
 
 }  // namespace
 
-std::expected<std::unique_ptr<Backend>, Error> make_platform_backend(
-    const BackendSettings& settings) {
+std::expected<std::unique_ptr<Backend>, Error> gtk::make_gtk_backend(
+    std::string identifier, std::filesystem::path page_extension_folder) {
   if (!gtk_init_check(nullptr, nullptr))
     return std::unexpected(Error("cannot open the display", "gtk_init_check failed: no display"));
-  return std::make_unique<GtkBackend>(settings);
+  return std::make_unique<GtkBackend>(std::move(identifier), std::move(page_extension_folder));
+}
+
+std::expected<std::unique_ptr<Backend>, Error> make_platform_backend(
+    const BackendSettings& settings) {
+  return gtk::make_gtk_backend(settings.identifier, {});
 }
 
 }  // namespace shell

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "shell/backend/gtk/gtk_backend.h"
+
 namespace backend_test {
 
 namespace {
@@ -49,7 +51,7 @@ class Session {
     start_window_manager();
     // The web-process module as built, as the program finds it beside itself.
     auto backend =
-        shell::make_platform_backend({"in.pellary.backend-test", PELLARY_TEST_PAGE_EXTENSION_DIR});
+        shell::gtk::make_gtk_backend("in.pellary.backend-test", PELLARY_TEST_PAGE_EXTENSION_DIR);
     if (!backend) throw std::runtime_error("no backend: " + backend.error().debug());
     backend_ = std::move(*backend);
   }
