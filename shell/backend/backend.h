@@ -43,6 +43,7 @@ struct Monitor {
   PhysicalPosition position;
   PhysicalSize size;
   double scale_factor = 1.0;
+  bool primary = false;  // the system's primary monitor; one of a backend's monitors is
 };
 
 struct WindowEvent {
@@ -178,7 +179,6 @@ class Backend {
       WebviewWindowSpec spec, WindowCallbacks callbacks) = 0;
 
   virtual std::vector<Monitor> monitors() const = 0;
-  virtual std::optional<Monitor> primary_monitor() const = 0;
   virtual std::optional<PhysicalPosition> cursor_position() const = 0;
 
   // Hands an address to the system's default handler without waiting for the launched program.

@@ -93,7 +93,9 @@ std::unique_ptr<Facility> make_window_facility() {
   handlers["scene_identifier"] = mobile_only("scene_identifier");
 
   handlers["primary_monitor"] = [](const AppHandle& app, const Invocation&) -> CommandResult {
-    return to_json(app.backend().primary_monitor());
+    for (const Monitor& monitor : app.backend().monitors())
+      if (monitor.primary) return to_json(monitor);
+    return nlohmann::json();
   };
   handlers["available_monitors"] = [](const AppHandle& app, const Invocation&) -> CommandResult {
     nlohmann::json monitors = nlohmann::json::array();

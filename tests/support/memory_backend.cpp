@@ -171,11 +171,6 @@ std::expected<std::unique_ptr<BackendWindow>, Error> MemoryBackend::create_windo
   return window;
 }
 
-std::optional<Monitor> MemoryBackend::primary_monitor() const {
-  if (monitor_list.empty()) return std::nullopt;
-  return monitor_list.front();
-}
-
 std::expected<void, Error> MemoryBackend::open_with_default_handler(const std::string& address) {
   if (open_error) return std::unexpected(*open_error);
   opened_addresses.push_back(address);

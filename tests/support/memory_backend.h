@@ -85,7 +85,6 @@ class MemoryBackend : public Backend {
       WebviewWindowSpec spec, WindowCallbacks callbacks) override;
 
   std::vector<Monitor> monitors() const override { return monitor_list; }
-  std::optional<Monitor> primary_monitor() const override;
   std::optional<PhysicalPosition> cursor_position() const override { return cursor; }
 
   std::expected<void, Error> open_with_default_handler(const std::string& address) override;
@@ -103,7 +102,7 @@ class MemoryBackend : public Backend {
   bool wait_when_idle = false;
 
   // Settings and records, readable and writable by tests.
-  std::vector<Monitor> monitor_list;  // the first is the primary monitor
+  std::vector<Monitor> monitor_list;
   std::optional<PhysicalPosition> cursor;
   std::map<UserFolder, std::filesystem::path> folders;
   std::vector<std::string> opened_addresses;

@@ -73,9 +73,6 @@ class GtkBackend final : public Backend {
   std::vector<Monitor> monitors() const override {
     return gtk::list_monitors(gdk_display_get_default());
   }
-  std::optional<Monitor> primary_monitor() const override {
-    return gtk::primary_monitor_of(gdk_display_get_default());
-  }
   std::optional<PhysicalPosition> cursor_position() const override {
     return gtk::pointer_position(gdk_display_get_default());
   }

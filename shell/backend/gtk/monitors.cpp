@@ -34,19 +34,16 @@ Monitor describe_monitor(GdkDisplay* display, GdkMonitor* monitor) {
 std::vector<Monitor> list_monitors(GdkDisplay* display) {
   std::vector<Monitor> monitors;
   if (!display) return monitors;
+  // X servers without RandR name no primary monitor; the first one stands in for it.
+  GdkMonitor* primary = gdk_display_get_primary_monitor(display);
   const int count = gdk_display_get_n_monitors(display);
-  for (int i = 0; i < count; ++i)
-    monitors.push_back(describe_monitor(display, gdk_display_get_monitor(display, i)));
+  if (!primary && count > 0) primary = gdk_display_get_monitor(display, 0);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    monitors.push_back(describe_monitor(display, monitor));
+    monitors.back().primary = monitor == primary;
+  }
   return monitors;
-}
-
-std::optional<Monitor> primary_monitor_of(GdkDisplay* display) {
-  if (!display) return std::nullopt;
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor && gdk_display_get_n_monitors(display) > 0)
-    monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return std::nullopt;
-  return describe_monitor(display, monitor);
 }
 
 std::optional<PhysicalPosition> pointer_position(GdkDisplay* display) {

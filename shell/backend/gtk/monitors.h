@@ -13,7 +13,6 @@ namespace shell::gtk {
 Monitor describe_monitor(GdkDisplay* display, GdkMonitor* monitor);
 std::vector<Monitor> list_monitors(GdkDisplay* display);
 // The primary monitor, or the first one when the display names none.
-std::optional<Monitor> primary_monitor_of(GdkDisplay* display);
 std::optional<PhysicalPosition> pointer_position(GdkDisplay* display);
 
 }  // namespace shell::gtk

@@ -47,7 +47,6 @@ class Win32Backend final : public Backend {
   }
 
   std::vector<Monitor> monitors() const override { return win32::all_monitors(); }
-  std::optional<Monitor> primary_monitor() const override { return win32::primary_monitor(); }
 
   std::optional<PhysicalPosition> cursor_position() const override {
     POINT point{};

@@ -41,6 +41,7 @@ std::optional<Monitor> describe_monitor(HMONITOR monitor) {
   result.size = {static_cast<std::uint32_t>(info.rcMonitor.right - info.rcMonitor.left),
                  static_cast<std::uint32_t>(info.rcMonitor.bottom - info.rcMonitor.top)};
   result.scale_factor = monitor_scale_factor(monitor);
+  result.primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
   return result;
 }
 
@@ -48,10 +49,6 @@ std::vector<Monitor> all_monitors() {
   std::vector<Monitor> monitors;
   ::EnumDisplayMonitors(nullptr, nullptr, &collect_monitor, reinterpret_cast<LPARAM>(&monitors));
   return monitors;
-}
-
-std::optional<Monitor> primary_monitor() {
-  return describe_monitor(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }
 
 }  // namespace shell::win32

@@ -14,6 +14,5 @@ namespace shell::win32 {
 double monitor_scale_factor(HMONITOR monitor);
 std::optional<Monitor> describe_monitor(HMONITOR monitor);
 std::vector<Monitor> all_monitors();
-std::optional<Monitor> primary_monitor();
 
 }  // namespace shell::win32

@@ -21,6 +21,7 @@ class CoreFacilities : public fixture::Shell {
                                      "plugin:window|title",
                                      "plugin:window|current_monitor",
                                      "plugin:window|available_monitors",
+                                     "plugin:window|primary_monitor",
                                      "plugin:window|monitor_from_point",
                                      "plugin:window|internal_toggle_maximize",
                                      "plugin:window|get_all_windows",
@@ -36,7 +37,7 @@ class CoreFacilities : public fixture::Shell {
                                      "plugin:path|is_absolute",
                                      "plugin:path|resolve_directory"}));
     backend->monitor_list = {{"left", {0, 0}, {1920, 1080}, 1.0},
-                             {"right", {1920, 0}, {2560, 1440}, 1.5}};
+                             {"right", {1920, 0}, {2560, 1440}, 1.5, /*primary=*/true}};
     backend->folders[UserFolder::RoamingConfig] = "/home/u/.config";
     main = &open("main");
     main->state.title = "Pellary";
@@ -77,6 +78,12 @@ TEST_F(CoreFacilities, AnswerReadingCommands) {
         {"size", {{"width", 2560}, {"height", 1440}}},
         {"scaleFactor", 1.5}}},
       {"plugin:window|monitor_from_point", {{"x", -5}, {"y", 10}}, nullptr},
+      {"plugin:window|primary_monitor",
+       {},
+       {{"name", "right"},
+        {"position", {{"x", 1920}, {"y", 0}}},
+        {"size", {{"width", 2560}, {"height", 1440}}},
+        {"scaleFactor", 1.5}}},
       {"plugin:webview|get_all_webviews",
        {},
        {{{"label", "main"}, {"windowLabel", "main"}},

@@ -216,9 +216,7 @@ TEST_F(WindowOpsTest, MonitorsInPhysicalPixels) {
   EXPECT_EQ(monitors[0].size, (shell::PhysicalSize{1920, 1080}));
   EXPECT_EQ(monitors[0].position, (shell::PhysicalPosition{0, 0}));
   EXPECT_EQ(monitors[0].scale_factor, 1.0);
-  auto primary = display_backend().primary_monitor();
-  ASSERT_TRUE(primary);
-  EXPECT_EQ(primary->size, monitors[0].size);
+  EXPECT_TRUE(monitors[0].primary);
   auto window = now();
   ASSERT_TRUE(window && window->monitor);
   EXPECT_EQ(window->monitor->size, monitors[0].size);

@@ -252,9 +252,7 @@ TEST(Monitors, TheDisplayIsOneMonitorAtScaleOne) {
   EXPECT_EQ(monitors[0].size, (PhysicalSize{1920, 1080}));
   EXPECT_EQ(monitors[0].scale_factor, 1.0);
   EXPECT_FALSE(monitors[0].name.empty());
-  const auto primary = (*backend)->primary_monitor();
-  ASSERT_TRUE(primary);
-  EXPECT_EQ(primary->name, monitors[0].name);
+  EXPECT_TRUE(monitors[0].primary);
 
   ASSERT_TRUE(::SetCursorPos(300, 400));
   EXPECT_EQ((*backend)->cursor_position(), (PhysicalPosition{300, 400}));
