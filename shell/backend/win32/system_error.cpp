@@ -19,7 +19,11 @@ std::string system_message(DWORD code) {
 }
 
 Error system_error(std::string_view what, DWORD code) {
-  std::string message = system_message(code) + " (os error " + std::to_string(code) + ")";
+  // Some calls fail without setting an error code; the system's text for 0 would call that a
+  // success.
+  std::string message =
+      (code == ERROR_SUCCESS ? "Failed without an error code" : system_message(code)) +
+      " (os error " + std::to_string(code) + ")";
   std::string detail = std::string(what) + ": " + message;
   return Error(std::move(message), std::move(detail));
 }
