@@ -9,8 +9,8 @@ set -eu
 if (((16#$(cat /proc/$$/personality) & 16#40000) == 0)); then
   exec setarch "$(uname -m)" -R "$0" "$@"
 fi
-# Quiet, but for what says why a program could not start or died.
-export WINEDEBUG=${WINEDEBUG:--all,err+module,err+process,err+server,err+virtual,err+seh}
+# Quiet, but for what says why a program could not start or died, or why Wine refused it a window.
+export WINEDEBUG=${WINEDEBUG:--all,err+module,err+process,err+server,err+virtual,err+seh,err+winediag}
 if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX="${TMPDIR:-/tmp}/pellary-wineprefix-$(id -u)"
 fi
