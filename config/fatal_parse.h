@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/platform/error.h"
 #include "shell/platform/fatal.h"
 #include "shell/web/parse_error.h"
 
@@ -13,8 +14,8 @@ namespace config {
 inline const std::string& error_text(const shell::web::ParseError& error) {
   return error.message;
 }
-inline const std::string& error_text(const std::string& text) {
-  return text;
+inline std::string error_text(const shell::Error& error) {
+  return error.debug();
 }
 
 template <class T, class E>

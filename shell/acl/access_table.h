@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/platform/error.h"
 #include "shell/web/url.h"
 
 namespace shell {
@@ -21,7 +22,7 @@ namespace shell {
 // case-sensitively.
 class LabelPattern {
  public:
-  static std::expected<LabelPattern, std::string> compile(std::string_view text);
+  static std::expected<LabelPattern, Error> compile(std::string_view text);
   bool matches(std::string_view label) const;
   const std::string& text() const { return text_; }
 
@@ -38,7 +39,7 @@ class LabelPattern {
 // every address on it. Copies share the compiled pattern.
 class RemoteOriginPattern {
  public:
-  static std::expected<RemoteOriginPattern, std::string> compile(std::string_view text);
+  static std::expected<RemoteOriginPattern, Error> compile(std::string_view text);
   bool matches(const web::Url& address) const;
   const std::string& text() const { return text_; }
 

@@ -14,7 +14,7 @@ bool holds_on_this_platform(const std::optional<std::vector<TargetPlatform>>& pl
   return !platforms || std::ranges::find(*platforms, current_platform()) != platforms->end();
 }
 
-std::expected<std::vector<LabelPattern>, std::string> compile_labels(
+std::expected<std::vector<LabelPattern>, Error> compile_labels(
     const std::vector<std::string>& texts) {
   std::vector<LabelPattern> patterns;
   patterns.reserve(texts.size());
@@ -27,7 +27,7 @@ std::expected<std::vector<LabelPattern>, std::string> compile_labels(
 }
 
 // One grant per execution context of the capability: local first, then each remote pattern.
-std::expected<std::vector<CommandGrant>, std::string> grant_templates(
+std::expected<std::vector<CommandGrant>, Error> grant_templates(
     const RuntimeCapability& capability) {
   auto windows = compile_labels(capability.windows);
   if (!windows) return std::unexpected(windows.error());
@@ -65,9 +65,9 @@ bool has_scope_values(const Permission& permission) {
 
 }  // namespace
 
-std::expected<AppendOutcome, std::string> append_capability(AccessTable& table,
-                                                            const PermissionCatalogue& catalogue,
-                                                            const RuntimeCapability& capability) {
+std::expected<AppendOutcome, Error> append_capability(AccessTable& table,
+                                                      const PermissionCatalogue& catalogue,
+                                                      const RuntimeCapability& capability) {
   if (!holds_on_this_platform(capability.platforms)) return AppendOutcome{};
 
   auto templates = grant_templates(capability);
@@ -77,7 +77,7 @@ std::expected<AppendOutcome, std::string> append_capability(AccessTable& table,
   std::vector<ResolvedPermission> resolved;
   for (const std::string& name : capability.permissions) {
     auto permissions = resolve_permission_name(catalogue, name);
-    if (!permissions) return std::unexpected(permissions.error().describe());
+    if (!permissions) return std::unexpected(Error(permissions.error().describe()));
     std::ranges::move(*permissions, std::back_inserter(resolved));
   }
 

@@ -8,6 +8,7 @@
 #include "shell/acl/access_table.h"
 #include "shell/acl/capability.h"
 #include "shell/acl/catalogue.h"
+#include "shell/platform/error.h"
 
 namespace shell {
 
@@ -18,9 +19,9 @@ struct AppendOutcome {
 // Appends the capability's grants to the end of each command key's list (local grant first, then
 // one per remote pattern) and its command-less scope values to the facility's global scope.
 // Nothing is replaced or removed. On error (a name that does not resolve, a pattern that does not
-// compile) the table is left untouched and the error's text is returned.
-std::expected<AppendOutcome, std::string> append_capability(AccessTable& table,
-                                                            const PermissionCatalogue& catalogue,
-                                                            const RuntimeCapability& capability);
+// compile) the table is left untouched and the error says which.
+std::expected<AppendOutcome, Error> append_capability(AccessTable& table,
+                                                      const PermissionCatalogue& catalogue,
+                                                      const RuntimeCapability& capability);
 
 }  // namespace shell

@@ -92,7 +92,8 @@ void CapabilityRegistry::add_capability(const RuntimeCapability& capability) {
   auto grown = std::make_shared<AccessTable>(*table_);
   auto outcome = append_capability(*grown, catalogue_, capability);
   if (!outcome)
-    fail_fast("capability `" + capability.identifier + "` could not be added: " + outcome.error());
+    fail_fast("capability `" + capability.identifier +
+              "` could not be added: " + outcome.error().debug());
   table_ = std::move(grown);
   if (outcome->global_scopes_changed) global_scope_cache_.clear();
 }

@@ -24,6 +24,7 @@
 #include "shell/acl/catalogue.h"
 #include "shell/acl/page_kind.h"
 #include "shell/acl/scope_cache.h"
+#include "shell/platform/error.h"
 #include "shell/platform/main_thread_checker.h"
 #include "shell/web/url.h"
 
@@ -102,16 +103,16 @@ class CapabilityRegistry {
   bool has_app_manifest() const;
 
   // The facility's global scope converted to `T` (which supplies
-  // `static std::expected<T, std::string> from_json(const nlohmann::json&)`), converted once and
+  // `static std::expected<T, Error> from_json(const nlohmann::json&)`), converted once and
   // then served from the cache. A value that does not convert fails with its error and caches
   // nothing. A facility without a global scope gets two empty lists.
   template <class T>
-  std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> global_scope(
+  std::expected<std::shared_ptr<const ScopeEntries<T>>, Error> global_scope(
       std::string_view facility) const;
 
   // The values of the command scope `scope_id` converted to `T`, cached like the global scopes.
   template <class T>
-  std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> command_scope(
+  std::expected<std::shared_ptr<const ScopeEntries<T>>, Error> command_scope(
       std::uint64_t scope_id) const;
 
   // Resolves the capability through the catalogue and appends its grants and scope values; a name
@@ -123,7 +124,7 @@ class CapabilityRegistry {
 
  private:
   template <class T>
-  static std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> convert(
+  static std::expected<std::shared_ptr<const ScopeEntries<T>>, Error> convert(
       const ScopeLists* lists);
 
   MainThreadChecker main_thread_{"the capability registry"};
@@ -141,7 +142,7 @@ bool grant_matches(const CommandGrant& grant, const PageKind& page, std::string_
                    std::string_view window_label);
 
 template <class T>
-std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityRegistry::convert(
+std::expected<std::shared_ptr<const ScopeEntries<T>>, Error> CapabilityRegistry::convert(
     const ScopeLists* lists) {
   auto entries = std::make_shared<ScopeEntries<T>>();
   if (lists) {
@@ -159,7 +160,7 @@ std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityReg
 }
 
 template <class T>
-std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityRegistry::global_scope(
+std::expected<std::shared_ptr<const ScopeEntries<T>>, Error> CapabilityRegistry::global_scope(
     std::string_view facility) const {
   main_thread_.check();
   auto key = std::pair{std::type_index(typeid(T)), std::string(facility)};
@@ -172,8 +173,8 @@ std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string> CapabilityReg
 }
 
 template <class T>
-std::expected<std::shared_ptr<const ScopeEntries<T>>, std::string>
-CapabilityRegistry::command_scope(std::uint64_t scope_id) const {
+std::expected<std::shared_ptr<const ScopeEntries<T>>, Error> CapabilityRegistry::command_scope(
+    std::uint64_t scope_id) const {
   main_thread_.check();
   auto key = std::pair{scope_id, std::type_index(typeid(T))};
   if (auto cached = command_scope_cache_.find(key); cached != command_scope_cache_.end())

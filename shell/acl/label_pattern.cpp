@@ -9,11 +9,11 @@ struct LabelPattern::Compiled {
   web::Glob glob;
 };
 
-std::expected<LabelPattern, std::string> LabelPattern::compile(std::string_view text) {
+std::expected<LabelPattern, Error> LabelPattern::compile(std::string_view text) {
   auto glob = web::Glob::compile(text);
   if (!glob)
-    return std::unexpected("invalid label pattern `" + std::string(text) +
-                           "`: " + glob.error().message);
+    return std::unexpected(
+        Error("invalid label pattern `" + std::string(text) + "`: " + glob.error().message));
   return LabelPattern(std::string(text), std::make_shared<const Compiled>(std::move(*glob)));
 }
 

@@ -9,10 +9,10 @@ struct RemoteOriginPattern::Compiled {
   web::UrlPattern pattern;
 };
 
-std::expected<RemoteOriginPattern, std::string> RemoteOriginPattern::compile(
-    std::string_view text) {
+std::expected<RemoteOriginPattern, Error> RemoteOriginPattern::compile(std::string_view text) {
   auto fail = [text](const web::ParseError& error) {
-    return std::unexpected("invalid remote pattern `" + std::string(text) + "`: " + error.message);
+    return std::unexpected(
+        Error("invalid remote pattern `" + std::string(text) + "`: " + error.message));
   };
   auto init = web::parse_constructor_string(text);
   if (!init) return fail(init.error());

@@ -46,7 +46,7 @@ TEST(RuntimeCapabilityTest, Record) {
 
 struct UrlValue {
   std::string url;
-  static std::expected<UrlValue, std::string> from_json(const nlohmann::json& value) {
+  static std::expected<UrlValue, shell::Error> from_json(const nlohmann::json& value) {
     return UrlValue{value.at("url").get<std::string>()};
   }
 };

@@ -26,12 +26,12 @@ std::expected<CallScopes, Error> call_scopes(const AppHandle& app, const Invocat
     for (const CommandGrant& grant : *call.grants) {
       if (!grant.scope_id) continue;
       auto scope = registry.command_scope<ScopeEntry>(*grant.scope_id);
-      if (!scope) return std::unexpected(Error(scope.error()));
+      if (!scope) return std::unexpected(scope.error());
       scopes.owners.push_back(*scope);
     }
   }
   auto global = registry.global_scope<ScopeEntry>(kFacilityName);
-  if (!global) return std::unexpected(Error(global.error()));
+  if (!global) return std::unexpected(global.error());
   scopes.owners.push_back(*global);
   for (const auto& owner : scopes.owners) scopes.lists.push_back(owner.get());
   return scopes;

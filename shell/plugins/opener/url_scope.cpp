@@ -7,14 +7,14 @@ namespace {
 
 constexpr std::string_view IN_APP_BROWSER = "inAppBrowser";
 
-std::expected<AppCondition, std::string> read_app(const nlohmann::json& value) {
+std::expected<AppCondition, Error> read_app(const nlohmann::json& value) {
   auto app = value.find("app");
   if (app == value.end()) return AppCondition{};
   if (app->is_boolean())
     return AppCondition{
         app->get<bool>() ? AppCondition::Kind::AnyProgram : AppCondition::Kind::NoProgram, {}};
   if (app->is_string()) return AppCondition{AppCondition::Kind::Named, app->get<std::string>()};
-  return std::unexpected(std::string("opener scope entry: \"app\" must be a boolean or a string"));
+  return std::unexpected(Error("opener scope entry: \"app\" must be a boolean or a string"));
 }
 
 bool admits(const AppCondition& app, const std::optional<std::string>& with) {
@@ -37,26 +37,26 @@ bool matches(const ScopeEntry& scope, std::string_view url,
 
 }  // namespace
 
-std::expected<ScopeEntry, std::string> ScopeEntry::from_json(const nlohmann::json& value) {
-  if (!value.is_object())
-    return std::unexpected(std::string("opener scope entry: expected an object"));
+std::expected<ScopeEntry, Error> ScopeEntry::from_json(const nlohmann::json& value) {
+  if (!value.is_object()) return std::unexpected(Error("opener scope entry: expected an object"));
   auto app = read_app(value);
   if (!app) return std::unexpected(app.error());
 
   if (auto url = value.find("url"); url != value.end()) {
     if (!url->is_string())
-      return std::unexpected(std::string("opener scope entry: \"url\" must be a string"));
+      return std::unexpected(Error("opener scope entry: \"url\" must be a string"));
     auto glob = web::Glob::compile(url->get<std::string>());
     if (!glob)
-      return std::unexpected("opener scope entry: invalid url pattern: " + glob.error().message);
+      return std::unexpected(
+          Error("opener scope entry: invalid url pattern: " + glob.error().message));
     return ScopeEntry{UrlEntry{std::move(*glob), std::move(*app)}};
   }
   if (auto path = value.find("path"); path != value.end()) {
     if (!path->is_string())
-      return std::unexpected(std::string("opener scope entry: \"path\" must be a string"));
+      return std::unexpected(Error("opener scope entry: \"path\" must be a string"));
     return ScopeEntry{PathEntry{path->get<std::string>(), std::move(*app)}};
   }
-  return std::unexpected(std::string("opener scope entry: expected a \"url\" or a \"path\""));
+  return std::unexpected(Error("opener scope entry: expected a \"url\" or a \"path\""));
 }
 
 std::expected<OpenWith, Error> check_open_url(std::string_view url,

@@ -39,7 +39,7 @@ struct PathEntry {
 struct ScopeEntry {
   std::variant<UrlEntry, PathEntry> entry;
 
-  static std::expected<ScopeEntry, std::string> from_json(const nlohmann::json& value);
+  static std::expected<ScopeEntry, Error> from_json(const nlohmann::json& value);
 };
 
 using ScopeEntryLists = ScopeEntries<ScopeEntry>;

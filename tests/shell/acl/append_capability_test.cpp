@@ -34,7 +34,7 @@ TEST(AppendCapabilityTest, GrantsScopesAndPlatforms) {
   auto outcome = append_capability(table, catalogue,
                                    capability({"fx:allow-a", "fx:deny-b", "fx:allow-c", "fx:urls",
                                                "fx:allow-here", "fx:allow-elsewhere"}));
-  ASSERT_TRUE(outcome) << outcome.error();
+  ASSERT_TRUE(outcome) << outcome.error().display();
   EXPECT_TRUE(outcome->global_scopes_changed);
 
   using Grants = std::vector<std::string>;
@@ -79,13 +79,24 @@ TEST(AppendCapabilityTest, FailureLeavesTheTableUntouched) {
   bad_window.windows = {"[main"};
   RuntimeCapability bad_remote = capability({"fx:allow-a"});
   bad_remote.remote_urls = {"https://example.com:99999/*"};
-  const RuntimeCapability cases[] = {capability({"fx:allow-a", "fx:allow-z"}),
-                                     capability({"fx:allow-a", "nothing:default"}), bad_window,
-                                     bad_remote};
-  for (const auto& c : cases) {
+  const struct Case {
+    RuntimeCapability capability;
+    std::string message;
+  } cases[] = {
+      {capability({"fx:allow-a", "fx:allow-z"}), "permission `allow-z` not found in manifest `fx`"},
+      {capability({"fx:allow-a", "nothing:default"}),
+       "permission manifest `nothing` not found; available manifests: fx"},
+      {bad_window,
+       "invalid label pattern `[main`: unclosed \"[\" in glob pattern at byte 0: [main"},
+      {bad_remote,
+       "invalid remote pattern `https://example.com:99999/*`: invalid port \"99999\": "
+       "invalid port number"},
+  };
+  for (const Case& c : cases) {
     AccessTable table;
-    auto outcome = append_capability(table, catalogue, c);
-    EXPECT_FALSE(outcome);
+    auto outcome = append_capability(table, catalogue, c.capability);
+    ASSERT_FALSE(outcome) << c.message;
+    EXPECT_EQ(outcome.error().display(), c.message);
     EXPECT_TRUE(table.allowed_commands.empty());
     EXPECT_TRUE(table.global_scopes.empty());
   }

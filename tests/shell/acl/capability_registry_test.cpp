@@ -137,16 +137,16 @@ TEST(CapabilityRegistryTest, MatchedGrantsOutliveAddedCapabilities) {
 struct Counted {
   static inline std::atomic<int> conversions = 0;
   std::string v;
-  static std::expected<Counted, std::string> from_json(const nlohmann::json& value) {
+  static std::expected<Counted, Error> from_json(const nlohmann::json& value) {
     ++conversions;
-    if (!value.is_object() || !value.contains("v")) return std::unexpected("no v");
+    if (!value.is_object() || !value.contains("v")) return std::unexpected(Error("no v"));
     return Counted{value["v"].get<std::string>()};
   }
 };
 
 struct Picky {
-  static std::expected<Picky, std::string> from_json(const nlohmann::json&) {
-    return std::unexpected("unsupported entry");
+  static std::expected<Picky, Error> from_json(const nlohmann::json&) {
+    return std::unexpected(Error("unsupported entry"));
   }
 };
 
@@ -154,7 +154,7 @@ TEST(CapabilityRegistryTest, GlobalScopeIsConvertedOnceUntilACapabilityAddsValue
   const auto r = registry();
   Counted::conversions = 0;
   auto first = r->global_scope<Counted>("fx");
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().display();
   ASSERT_EQ((*first)->allowed.size(), 1u);
   EXPECT_EQ((*first)->allowed[0].v, "x");
   ASSERT_EQ((*first)->denied.size(), 1u);
@@ -180,8 +180,11 @@ TEST(CapabilityRegistryTest, GlobalScopeIsConvertedOnceUntilACapabilityAddsValue
 
 TEST(CapabilityRegistryTest, ConversionFailureFailsTheCallAndCachesNothing) {
   const auto r = registry();
-  EXPECT_EQ(r->global_scope<Picky>("fx"), std::unexpected("unsupported entry"));
-  EXPECT_EQ(r->global_scope<Picky>("fx"), std::unexpected("unsupported entry"));
+  for (int call = 0; call < 2; ++call) {
+    auto converted = r->global_scope<Picky>("fx");
+    ASSERT_FALSE(converted);
+    EXPECT_EQ(converted.error().display(), "unsupported entry");
+  }
   // A facility without a scope converts nothing, so it cannot fail.
   EXPECT_TRUE(r->global_scope<Picky>("nobody"));
 }
@@ -191,7 +194,9 @@ TEST(CapabilityRegistryDeathTest, UnresolvableCapabilityStopsTheProcess) {
   RuntimeCapability broken;
   broken.identifier = "broken";
   broken.permissions = {"fx:allow-missing"};
-  EXPECT_DEATH(r->add_capability(broken), "allow-missing");
+  EXPECT_DEATH(r->add_capability(broken),
+               "capability `broken` could not be added: permission `allow-missing` not found in "
+               "manifest `fx`");
 }
 
 }  // namespace

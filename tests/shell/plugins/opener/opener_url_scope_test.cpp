@@ -11,7 +11,7 @@ namespace {
 
 ScopeEntry entry(const char* json) {
   auto parsed = ScopeEntry::from_json(nlohmann::json::parse(json));
-  EXPECT_TRUE(parsed) << json << ": " << parsed.error();
+  EXPECT_TRUE(parsed) << json << ": " << parsed.error().display();
   return std::move(*parsed);
 }
 
@@ -97,9 +97,24 @@ TEST(OpenerUrlScopeTest, DenyEntriesWinAndAppConditions) {
 }
 
 TEST(OpenerUrlScopeTest, EntryConversionErrors) {
-  for (const char* bad : {R"("https://*")", R"({})", R"({"url":5})", R"({"url":"[a"})",
-                          R"({"url":"https://*","app":3})", R"({"path":false})"})
-    EXPECT_FALSE(ScopeEntry::from_json(nlohmann::json::parse(bad))) << bad;
+  const struct Case {
+    const char* json;
+    std::string message;
+  } cases[] = {
+      {R"("https://*")", "opener scope entry: expected an object"},
+      {R"({})", R"(opener scope entry: expected a "url" or a "path")"},
+      {R"({"url":5})", R"(opener scope entry: "url" must be a string)"},
+      {R"({"url":"[a"})",
+       R"(opener scope entry: invalid url pattern: unclosed "[" in glob pattern at byte 0: [a)"},
+      {R"({"url":"https://*","app":3})",
+       R"(opener scope entry: "app" must be a boolean or a string)"},
+      {R"({"path":false})", R"(opener scope entry: "path" must be a string)"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = ScopeEntry::from_json(nlohmann::json::parse(c.json));
+    ASSERT_FALSE(parsed) << c.json;
+    EXPECT_EQ(parsed.error().display(), c.message);
+  }
 }
 
 }  // namespace
