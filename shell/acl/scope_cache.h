@@ -1,5 +1,5 @@
 // Scope values converted into the record type a facility asked for, kept until a capability adds
-// scope values. Guarded by the capability registry's lock.
+// scope values. Main-thread-only, like the capability registry that holds them.
 #pragma once
 
 #include <cstdint>
