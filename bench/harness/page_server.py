@@ -52,6 +52,9 @@ class PageServer:
         self.reports = queue.Queue()
         self._first_requests = {}  # query -> time.monotonic_ns() of the first request with it
         self._first_lock = threading.Lock()
+        # Every request as (time.monotonic_ns(), method, path, what happened), for a run that
+        # hangs: whether the page asked for anything and got its answer.
+        self.request_log = []
         self._httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), self._handler_class())
         self._httpd.daemon_threads = True
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
@@ -96,6 +99,13 @@ class PageServer:
         with self._first_lock:
             return self._first_requests.get(query)
 
+    def requests_with(self, text):
+        """The logged requests whose path holds text."""
+        return [entry for entry in list(self.request_log) if text in entry[2]]
+
+    def _log(self, method, path, what):
+        self.request_log.append((time.monotonic_ns(), method, path, what))
+
     def _note_request(self, url_path):
         if "?" not in url_path:
             return
@@ -138,8 +148,10 @@ class PageServer:
                 self.end_headers()
                 if self.command != "HEAD":
                     self.wfile.write(body)
+                server._log(self.command, self.path, f"answered {status}")
 
             def do_GET(self):
+                server._log(self.command, self.path, "arrived")
                 server._note_request(self.path)
                 path, from_demo = server._file_for(self.path)
                 if path is None:
@@ -157,6 +169,7 @@ class PageServer:
                 length = int(self.headers.get("Content-Length") or 0)
                 data = self.rfile.read(length)
                 arrived = time.monotonic_ns()
+                server._log("POST", self.path, f"arrived with {len(data)} bytes")
                 if self.path.split("?", 1)[0] != REPORT_PATH:
                     self._send(404, b"not found")
                     return
