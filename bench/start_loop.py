@@ -38,6 +38,11 @@ def parse_arguments():
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--pellary", type=pathlib.Path,
                         default=HERE.parent / "build/linux/src/pellary")
+    parser.add_argument("--bare-host", type=pathlib.Path,
+                        help="start this bare WebKitGTK host (bench/bare_host.cpp) instead, for "
+                             "telling Pellary's faults from the engine's")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="set in the started program's environment (may be repeated)")
     parser.add_argument("--starts", type=int, default=600, help="starts in all")
     parser.add_argument("--instances", type=int, default=3,
                         help="starts running at once, each on a display of its own")
@@ -154,14 +159,40 @@ def stacks(pid):
     return done.stdout + done.stderr
 
 
-def take_apart(launched, token, server, display, folder):
+# Run in the page once the UI process goes on: whether its web process still answers, and what the
+# document is.
+PROBE = ("fetch('/__bench/report', {method: 'POST', body: JSON.stringify({kind: 'probe', "
+         "href: location.href, readyState: document.readyState, "
+         "text: document.body ? document.body.innerText.slice(0, 300) : null, "
+         "bridge: typeof window.__SHELL_IPC__})})")
+
+
+def view_state(pid):
+    """The web view's own view of its page, read in the stopped UI process; then the probe."""
+    probe = PROBE.replace("\\", "\\\\").replace('"', '\\"')
+    done = subprocess.run(["gdb", "-batch", "-p", str(pid), "-x", str(HERE / "harness/view_state.gdb"),
+                           "-ex", f'call (void)webkit_web_view_evaluate_javascript($view, "{probe}", '
+                           "(long)-1, (void*)0, (void*)0, (void*)0, (void*)0, (void*)0)"],
+                          capture_output=True, text=True, timeout=300)
+    return "\n".join(line for line in (done.stdout + done.stderr).splitlines()
+                     if not line.startswith("[") and "No such file" not in line) + "\n"
+
+
+def take_apart(launched, token, server, reports, display, folder):
     """Everything a stuck start shows, before it is ended."""
     folder.mkdir(parents=True, exist_ok=True)
     pids = [launched.pid, *processes.descendants(launched.pid)]
     (folder / "processes.txt").write_text("".join(describe_process(pid) for pid in pids))
     for pid in pids:
-        name = _read(f"/proc/{pid}/comm").strip()
+        try:
+            name = pathlib.Path(f"/proc/{pid}/comm").read_text().strip()
+        except OSError:
+            continue  # gone meanwhile
         (folder / f"gdb-{pid}-{name}.txt").write_text(stacks(pid))
+    state = view_state(launched.pid)
+    probe = reports.wait(token, 20)
+    state += f"probe: {probe.body if probe else 'no answer within 20 s'}\n"
+    (folder / "view.txt").write_text(state)
     served = [f"{(ns - launched.start_ns) / 1e6:.1f} ms {method} {path} {what}"
               for ns, method, path, what in server.requests_with(token)]
     (folder / "server.txt").write_text("\n".join(served) + "\n")
@@ -179,10 +210,14 @@ class Loop:
         self.numbers = itertools.count(1)
         self.lock = threading.Lock()
         self.results = []
+        self.stopping = False  # set on SIGINT or SIGTERM: each instance ends after its start
         self.env = dict(os.environ, NO_AT_BRIDGE="1")
         self.env.pop("PELLARY_URL", None)
+        self.env.update(setting.split("=", 1) for setting in args.env)
 
     def next_number(self):
+        if self.stopping:
+            return None
         with self.lock:
             number = next(self.numbers)
         return number if number <= self.args.starts else None
@@ -212,9 +247,9 @@ class Loop:
         token = f"loop-{number}"
         url = f"{self.server.origin}/__bench/roundtrip.html?calls={self.args.calls}&{token}"
         env = profile.environment(self.env) | {"DISPLAY": display.name, "PELLARY_URL": url}
+        argv = [str(self.args.bare_host), url] if self.args.bare_host else [str(self.args.pellary)]
         load = os.getloadavg()[0]
-        launched = processes.Launched([str(self.args.pellary)], env,
-                                      self.work / f"pellary-{number}.log")
+        launched = processes.Launched(argv, env, self.work / f"pellary-{number}.log")
         outcome = {"start": number, "profile": kind, "display": display.name, "load": load}
         try:
             report = self.reports.wait(token, self.args.limit)
@@ -226,7 +261,7 @@ class Loop:
                                       burst.get("replies"))
             else:
                 folder = self.args.out / f"stuck-{number}"
-                served = take_apart(launched, token, self.server, display, folder)
+                served = take_apart(launched, token, self.server, self.reports, display, folder)
                 outcome["stuck"] = str(folder)
                 log(f"start {number} ({kind} profile, {display.name}, load {load:.1f}): no report "
                     f"within {self.args.limit:.0f} s; server saw {len(served)} requests; "
@@ -259,6 +294,13 @@ def main():
     log(f"{args.starts} starts, {args.instances} at once, {args.load} busy loops, "
         f"limit {args.limit:.0f} s, output in {args.out}")
     began = time.monotonic()
+
+    def stop(*_):
+        loop.stopping = True
+        log("stopping after the starts under way")
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     try:
         instances = [threading.Thread(target=loop.run_instance)
                      for i in range(args.instances)]
@@ -274,7 +316,7 @@ def main():
     failed = [outcome for outcome in results
               if outcome.get("error") or outcome.get("exited_early") is not None]
     times = sorted(outcome["ms"] for outcome in results if "ms" in outcome)
-    loads = [outcome["load"] for outcome in results]
+    loads = [outcome["load"] for outcome in results] or [0.0]
     (args.out / "starts.json").write_text(json.dumps(results, indent=1))
     log(f"{len(results)} starts in {time.monotonic() - began:.0f} s, load {min(loads):.1f} to "
         f"{max(loads):.1f}; {len(stuck)} stuck, {len(failed)} failed otherwise; report after "
@@ -285,5 +327,4 @@ def main():
 
 
 if __name__ == "__main__":
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     sys.exit(main())
