@@ -192,6 +192,14 @@ def take_apart(launched, token, server, reports, display, folder):
     state = view_state(launched.pid)
     probe = reports.wait(token, 20)
     state += f"probe: {probe.body if probe else 'no answer within 20 s'}\n"
+    # Whether the web view gets out of it on its own when asked for the page again.
+    subprocess.run(["gdb", "-batch", "-p", str(launched.pid), "-x",
+                    str(HERE / "harness/view_state.gdb"), "-ex",
+                    "call (void)webkit_web_view_load_uri($view, (char*)g_strdup("
+                    "(char*)webkit_web_view_get_uri($view)))"],
+                   capture_output=True, text=True, timeout=300)
+    again = reports.wait(token, 60)
+    state += f"asked again: {'answered' if again else 'no answer within 60 s'}\n"
     (folder / "view.txt").write_text(state)
     served = [f"{(ns - launched.start_ns) / 1e6:.1f} ms {method} {path} {what}"
               for ns, method, path, what in server.requests_with(token)]
@@ -254,6 +262,10 @@ class Loop:
         try:
             report = self.reports.wait(token, self.args.limit)
             if report is not None:
+                # More than one: the program asked for the page again.
+                outcome["page_requests"] = sum(
+                    1 for _, method, _, what in self.server.requests_with(token)
+                    if method == "GET" and what == "arrived")
                 outcome["ms"] = (report.arrived_ns - launched.start_ns) / 1e6
                 outcome["error"] = report.body.get("error")
                 burst = report.body.get("burst", {})
@@ -318,6 +330,9 @@ def main():
     times = sorted(outcome["ms"] for outcome in results if "ms" in outcome)
     loads = [outcome["load"] for outcome in results] or [0.0]
     (args.out / "starts.json").write_text(json.dumps(results, indent=1))
+    asked_again = [outcome["start"] for outcome in results if outcome.get("page_requests", 1) > 1]
+    if asked_again:
+        log(f"the page was asked for more than once in starts {asked_again}")
     log(f"{len(results)} starts in {time.monotonic() - began:.0f} s, load {min(loads):.1f} to "
         f"{max(loads):.1f}; {len(stuck)} stuck, {len(failed)} failed otherwise; report after "
         f"{times[len(times) // 2]:.0f} ms median, {times[-1]:.0f} ms at most" if times else

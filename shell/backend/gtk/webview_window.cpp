@@ -9,6 +9,7 @@
 #include "shell/backend/gtk/glib_handles.h"
 #include "shell/backend/gtk/monitors.h"
 #include "shell/backend/gtk/page_channel.h"
+#include "shell/backend/gtk/stalled_load.h"
 #include "shell/backend/gtk/top_frame_guard.h"
 #include "shell/backend/gtk/top_frame_rules.h"
 #include "shell/backend/gtk/window_state.h"
@@ -292,6 +293,7 @@ WebviewWindow::~WebviewWindow() {
   // The shell is letting go: no more events, then the native window goes.
   disconnect_page_channel(*state_);
   disconnect_downloads(*state_);
+  state_->stall_timer.reset();
   if (state_->web_view) g_signal_handlers_disconnect_by_data(state_->web_view.get(), state_.get());
   if (state_->window) g_signal_handlers_disconnect_by_data(state_->window.get(), state_.get());
   state_->window.reset();
@@ -457,6 +459,7 @@ std::expected<std::unique_ptr<WebviewWindow>, Error> create_webview_window(
   connect_window_signals(*state);
   connect_page_channel(*state);
   connect_downloads(*state);
+  watch_for_stalled_load(*state);
   if (settings.maximized) gtk_window_maximize(GTK_WINDOW(window));
   gtk_widget_realize(window);  // positions and monitors are known before the window is shown
   if (settings.visible) gtk_widget_show(window);

@@ -27,12 +27,18 @@ inline void unref_filter(WebKitUserContentFilter* filter) {
 inline void unref_reply(WebKitScriptMessageReply* reply) {
   webkit_script_message_reply_unref(reply);
 }
+inline void destroy_source(GSource* source) {
+  g_source_destroy(source);
+  g_source_unref(source);
+}
 }  // namespace detail
 
 // A top-level window: destroyed (not unreferenced) when released.
 using ToplevelHandle = GlibHandle<GtkWidget, detail::destroy_widget>;
 using FilterHandle = GlibHandle<WebKitUserContentFilter, detail::unref_filter>;
 using ScriptReplyHandle = GlibHandle<WebKitScriptMessageReply, detail::unref_reply>;
+// A main-loop source that no longer runs once released.
+using StallTimerHandle = GlibHandle<GSource, detail::destroy_source>;
 
 // A call that came through the script message handler (reply and context) or as a user message
 // from the web-process module (message).
@@ -67,6 +73,10 @@ struct WindowState : std::enable_shared_from_this<WindowState> {
   std::optional<web::Url> committed_address;
   std::string committed_text;
   bool load_provisional = false;
+
+  // A first load handed to a new web process that never took it on (see stalled_load.h).
+  StallTimerHandle stall_timer;
+  bool stall_retried = false;
 
   // Page messages waiting for the shell's reply.
   std::map<std::uint64_t, PendingReply> pending_replies;

@@ -98,7 +98,7 @@ void LoopbackServer::answer(int client) {
   // "GET /path HTTP/1.1"
   const std::size_t path_start = request.find(' ') + 1;
   const std::string path = request.substr(path_start, request.find(' ', path_start) - path_start);
-  HttpResponse response{404, "text/plain", "not found", ""};
+  HttpResponse response{404, "text/plain", "not found", "", {}};
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(path);
@@ -110,6 +110,7 @@ void LoopbackServer::answer(int client) {
                      "\r\nContent-Length: " + std::to_string(response.body.size()) +
                      "\r\nCache-Control: no-store\r\nConnection: close\r\n";
   if (!response.location.empty()) head += "Location: " + response.location + "\r\n";
+  for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   send_all(client, head + "\r\n" + response.body);
 }
 

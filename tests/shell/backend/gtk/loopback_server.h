@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/platform/posix_handles.h"
@@ -18,14 +19,15 @@ struct HttpResponse {
   int status = 200;
   std::string content_type = "text/html; charset=utf-8";
   std::string body;
-  std::string location;  // for redirects
+  std::string location;                                      // for redirects
+  std::vector<std::pair<std::string, std::string>> headers;  // any further header lines
 };
 
 inline HttpResponse html(std::string body) {
-  return {200, "text/html; charset=utf-8", std::move(body), ""};
+  return {200, "text/html; charset=utf-8", std::move(body), "", {}};
 }
 inline HttpResponse redirect(std::string location) {
-  return {302, "text/plain", "", std::move(location)};
+  return {302, "text/plain", "", std::move(location), {}};
 }
 
 class LoopbackServer {

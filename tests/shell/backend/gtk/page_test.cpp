@@ -265,6 +265,36 @@ TEST(PageTest, ModuleChannelServesTheTopLevelDocumentOnly) {
   }
 }
 
+// Such a page is loaded in a web process of its own, which WebKit starts when the first one hands
+// the load over: the page comes once, and the module's channel is there in the new process.
+TEST(PageTest, CrossOriginIsolatedPageLoadsOnceWithTheModuleChannel) {
+  LoopbackServer server;
+  auto page = backend_test::html(std::string("<script>") + kReportScript + R"JS(
+    var send = window.__SHELL_PAGE_CHANNEL__;
+    new Promise((resolve, reject) => send('ping', resolve, reject))
+      .then(r => report('isolated:' + crossOriginIsolated + ':' + r), e => report('failed:' + e));
+    </script>)JS");
+  page.headers = {{"Cross-Origin-Opener-Policy", "same-origin"},
+                  {"Cross-Origin-Embedder-Policy", "require-corp"}};
+  server.route("/isolated", page);
+  Recorder recorder;
+  auto window = display_backend().create_window(
+      spec_for("main", server.url("/isolated")),
+      recorder.callbacks([](const shell::PageMessage& message, shell::PageReply reply) {
+        if (message.body == "ping") reply("pong");
+      }));
+  ASSERT_TRUE(window) << window.error().debug();
+
+  ASSERT_TRUE(pump_until([&] {
+    for (const auto& message : recorder.messages)
+      if (message.body.starts_with("isolated:") || message.body.starts_with("failed:")) return true;
+    return false;
+  }));
+  EXPECT_TRUE(recorder.has_body("isolated:true:pong"));
+  EXPECT_EQ(server.requested_paths(), std::vector<std::string>{"/isolated"});
+  EXPECT_EQ(recorder.addresses, std::vector<std::string>{"new " + server.url("/isolated")});
+}
+
 TEST(PageTest, EvaluatedScriptRunsInTheTopLevelDocument) {
   LoopbackServer server;
   server.route("/", backend_test::html(std::string("<script>") + kReportScript +
