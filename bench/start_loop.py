@@ -170,9 +170,10 @@ PROBE = ("fetch('/__bench/report', {method: 'POST', body: JSON.stringify({kind: 
 def view_state(pid):
     """The web view's own view of its page, read in the stopped UI process; then the probe."""
     probe = PROBE.replace("\\", "\\\\").replace('"', '\\"')
-    done = subprocess.run(["gdb", "-batch", "-p", str(pid), "-x", str(HERE / "harness/view_state.gdb"),
-                           "-ex", f'call (void)webkit_web_view_evaluate_javascript($view, "{probe}", '
-                           "(long)-1, (void*)0, (void*)0, (void*)0, (void*)0, (void*)0)"],
+    call = (f'call (void)webkit_web_view_evaluate_javascript($view, "{probe}", (long)-1, '
+            "(void*)0, (void*)0, (void*)0, (void*)0, (void*)0)")
+    done = subprocess.run(["gdb", "-batch", "-p", str(pid), "-x",
+                           str(HERE / "harness/view_state.gdb"), "-ex", call],
                           capture_output=True, text=True, timeout=300)
     return "\n".join(line for line in (done.stdout + done.stderr).splitlines()
                      if not line.startswith("[") and "No such file" not in line) + "\n"
@@ -189,6 +190,8 @@ def take_apart(launched, token, server, reports, display, folder):
         except OSError:
             continue  # gone meanwhile
         (folder / f"gdb-{pid}-{name}.txt").write_text(stacks(pid))
+    subprocess.run(["import", "-window", "root", "-display", display.name,
+                    str(folder / "screen.png")], capture_output=True, timeout=60)
     state = view_state(launched.pid)
     probe = reports.wait(token, 20)
     state += f"probe: {probe.body if probe else 'no answer within 20 s'}\n"
@@ -204,8 +207,6 @@ def take_apart(launched, token, server, reports, display, folder):
     served = [f"{(ns - launched.start_ns) / 1e6:.1f} ms {method} {path} {what}"
               for ns, method, path, what in server.requests_with(token)]
     (folder / "server.txt").write_text("\n".join(served) + "\n")
-    subprocess.run(["import", "-window", "root", "-display", display.name,
-                    str(folder / "screen.png")], capture_output=True, timeout=60)
     return served
 
 
